@@ -1,0 +1,178 @@
+#pragma once
+// TCellGrid: the table of text cells behind the grid control. It owns the
+// counts, fixed counts, cell text, column widths, current cell and anchor,
+// and every rule of how they change. It knows nothing of painting: the view
+// hooks below are how a control on screen learns what to redraw or scroll.
+//
+// Grid text (reading and writing tab-separated text, files, the clipboard)
+// is part of the same class; those members live in CellGridText.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "grid/CellStore.h"
+#include "grid/Clipboard.h"
+#include "grid/GridErrors.h"
+#include "grid/MemoryStream.h"
+#include "grid/TextBuffer.h"
+#include "grid/TextMeasurer.h"
+
+// A rectangle of cells, bounds included; -1 in all four fields is the whole
+// grid. Writer and reader widen missing or inverted bounds by their own rules.
+struct TCellRange {
+  int32_t Left = -1, Top = -1, Right = -1, Bottom = -1;
+  static TCellRange WholeGrid() { return {}; }
+  bool operator==(const TCellRange& o) const {
+    return Left == o.Left && Top == o.Top && Right == o.Right &&
+           Bottom == o.Bottom;
+  }
+};
+
+struct TGridCoord {
+  int32_t Col = 0, Row = 0;
+  bool operator==(const TGridCoord& o) const {
+    return Col == o.Col && Row == o.Row;
+  }
+  bool operator!=(const TGridCoord& o) const { return !(*this == o); }
+};
+
+struct TTextExtent {
+  int32_t Width = 0, Height = 0;
+};
+
+class TCellGrid {
+ public:
+  // The control's own defaults: 5 x 5 cells, one fixed column and row,
+  // columns 64 and rows 24 pixels, current cell (1, 1).
+  TCellGrid();
+  virtual ~TCellGrid();
+  TCellGrid(const TCellGrid&) = delete;
+  TCellGrid& operator=(const TCellGrid&) = delete;
+
+  // --- Counts -------------------------------------------------------------
+  int32_t ColCount() const { return FColCount; }
+  void SetColCount(int32_t value);
+  int32_t RowCount() const { return FRowCount; }
+  void SetRowCount(int32_t value);
+  int32_t FixedCols() const { return FFixedCols; }
+  void SetFixedCols(int32_t value);
+  int32_t FixedRows() const { return FFixedRows; }
+  void SetFixedRows(int32_t value);
+
+  // --- Cells: any position at or above zero, inside the counts or not ------
+  std::string Cells(int32_t col, int32_t row) const;
+  // The same text without a copy; valid until the cells next change.
+  std::string_view CellView(int32_t col, int32_t row) const;
+  void SetCells(int32_t col, int32_t row, std::string_view text);
+  void ClearRow(int32_t row);
+
+  // --- Sizes ----------------------------------------------------------------
+  int32_t ColWidths(int32_t col) const;
+  void SetColWidths(int32_t col, int32_t width);
+  bool HasColWidthList() const { return FHasWidths; }
+  int32_t DefaultColWidth() const { return FDefaultColWidth; }
+  int32_t DefaultRowHeight() const { return FDefaultRowHeight; }
+  void SetDefaultRowHeight(int32_t height);
+
+  // --- Current cell, anchor and selected range ----------------------------
+  TGridCoord Current() const { return FCurrent; }
+  TGridCoord Anchor() const { return FAnchor; }
+  // The rectangle that the current cell and the anchor span.
+  TCellRange Selection() const;
+  // Moves the current cell, kept inside the cells outside the headings.
+  // With extend the anchor stays, so the selected range grows; otherwise
+  // the selection collapses. An open editor closes when the cell moves.
+  void MoveCurrent(int32_t col, int32_t row, bool extend = false);
+  // The cell that Tab (or Shift+Tab, backwards) goes to from the current one.
+  TGridCoord TabTarget(bool backwards) const;
+  bool IsHeadingCell(int32_t col, int32_t row) const {
+    return col < FFixedCols || row < FFixedRows;
+  }
+
+  // --- Fitting column widths to their text --------------------------------
+  // The measurer is not owned; without one every text measures 0.
+  void SetTextMeasurer(TTextMeasurer* measurer) { FMeasurer = measurer; }
+  TTextMeasurer* TextMeasurer() const { return FMeasurer; }
+  TTextExtent CellTextExtent(int32_t col, int32_t row) const;
+  void FitColumnWidth(int32_t col);
+  void FitColumnWidths();
+
+  // --- Grid text (CellGridText.cpp) --------------------------------------
+  // Writes the range as grid text at the stream's position. The overload
+  // without a stream creates one and hands it to the caller.
+  void WriteCellsToStream(TMemoryStream& stream, char separator,
+                          TCellRange range) const;
+  std::unique_ptr<TMemoryStream> WriteCellsToStream(char separator,
+                                                    TCellRange range) const;
+  // Reads the whole stream into the range; a null stream does nothing.
+  void ReadCellsFromStream(TMemoryStream* stream, char separator,
+                           TCellRange range);
+  void SaveCellsToFile(const std::string& fileName) const;
+  void LoadCellsFromFile(const std::string& fileName);
+  // The two halves of LoadCellsFromFile, so that a caller can find out that a
+  // file cannot be read before it changes anything: reading raises
+  // EFOpenError (or EStreamError when memory runs out) and touches no cell.
+  static TTextBuffer ReadFileText(const std::string& fileName);
+  void LoadCellsFromText(TTextBuffer text);
+
+  // The clipboard is not owned; without one copies reach nothing and pastes
+  // read nothing.
+  void SetClipboard(TClipboard* clipboard) { FClipboard = clipboard; }
+  TClipboard* Clipboard() const { return FClipboard; }
+  // True when the text reached the clipboard.
+  bool CopyCellsToClipboard(char separator, TCellRange range) const;
+  void PasteCellsFromClipboard(char separator, TCellRange range);
+  void CopySelection();
+  void CutSelection();
+  void PasteSelection();
+  bool StreamToClipboard(TMemoryStream& stream, TClipboardFormat format) const;
+  void ClipboardToStream(TMemoryStream& stream, TClipboardFormat format) const;
+  static void WriteStringToStream(TMemoryStream& stream, std::string_view text);
+
+  // Memory that the cell text takes, for measurements.
+  size_t CellMemoryBytes() const { return FStore.MemoryBytes(); }
+
+ protected:
+  // --- View hooks: a control on screen implements them --------------------
+  // The cell editor, if one is open, closes and leaves its text in its cell.
+  virtual void ViewCloseEditor() {}
+  // One cell's text changed (the editor reloads it unless it wrote it).
+  virtual void ViewCellChanged(int32_t /*col*/, int32_t /*row*/) {}
+  // Everything needs redrawing: fixed counts, selection or many cells.
+  virtual void ViewInvalidateGrid() {}
+  // Counts changed: keep the view inside the grid, update the scroll bars.
+  virtual void ViewCountsChanged() {}
+  // A column width changed: redraw, scroll bars, move an open editor.
+  virtual void ViewColWidthsChanged() {}
+  // The current cell moved or the selection changed; scroll to show it.
+  virtual void ViewScrollToCurrent() {}
+  // Back to the top-left corner of the grid.
+  virtual void ViewScrollToTopLeft() {}
+
+ private:
+  void CheckIndex(int32_t index) const;
+  void SetCurrentAndAnchor(TGridCoord current, TGridCoord anchor);
+  int32_t FitWidthOf(std::string_view text, TCellFont font) const;
+  void ReadCellsFromBuffer(TTextBuffer text, char separator, TCellRange range);
+  void ReadCellsCellByCell(std::string_view text, char separator,
+                           TCellRange range);
+  void ReadLinesAsRows(std::string_view text);
+  void AppendRowText(std::string& out, int32_t row, int32_t left, int32_t right,
+                     char separator) const;
+
+  int32_t FColCount = 5;
+  int32_t FRowCount = 5;
+  int32_t FFixedCols = 1;
+  int32_t FFixedRows = 1;
+  int32_t FDefaultColWidth = 64;
+  int32_t FDefaultRowHeight = 24;
+  bool FHasWidths = false;
+  std::vector<int32_t> FColWidths;
+  TGridCoord FCurrent{1, 1};
+  TGridCoord FAnchor{1, 1};
+  TCellStore FStore;
+  TTextMeasurer* FMeasurer = nullptr;
+  TClipboard* FClipboard = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "grid/CellStore.h"
+
+#include <algorithm>
+
+TCellStore::TCellStore() = default;
+TCellStore::~TCellStore() = default;
+
+TCellStore::TRowRef TCellStore::Ref(int32_t row) const {
+  size_t block = static_cast<size_t>(row) >> BlockBits;
+  if (block >= FBlocks.size() || !FBlocks[block]) return 0;
+  return FBlocks[block][static_cast<size_t>(row) & (BlockRows - 1)];
+}
+
+TCellStore::TRowRef& TCellStore::RefSlot(int32_t row) {
+  size_t block = static_cast<size_t>(row) >> BlockBits;
+  if (block >= FBlocks.size()) FBlocks.resize(block + 1);
+  if (!FBlocks[block]) FBlocks[block].reset(new TRowRef[BlockRows]());
+  return FBlocks[block][static_cast<size_t>(row) & (BlockRows - 1)];
+}
+
+std::string_view TCellStore::Get(int32_t col, int32_t row) const {
+  TRowRef ref = Ref(row);
+  if (ref == 0) return {};
+  if (!(ref & OwnedBit)) return GridText::CellAt(Line(ref), GridText::Tab, col);
+  const TOwnedRow& cells = Owned(ref);
+  auto it = std::lower_bound(
+      cells.begin(), cells.end(), col,
+      [](const auto& cell, int32_t c) { return cell.first < c; });
+  return (it != cells.end() && it->first == col) ? std::string_view(it->second)
+                                                 : std::string_view();
+}
+
+TCellStore::TOwnedRow& TCellStore::MakeOwned(int32_t row) {
+  TRowRef& slot = RefSlot(row);
+  if (slot & OwnedBit) return FOwned[slot & ~OwnedBit];
+  size_t index;
+  if (!FFreeOwned.empty()) {
+    index = FFreeOwned.back();
+    FFreeOwned.pop_back();
+  } else {
+    index = FOwned.size();
+    FOwned.emplace_back();
+  }
+  TOwnedRow& cells = FOwned[index];
+  if (slot != 0) {  // a line of the adopted text becomes its own cells
+    GridText::TCellReader reader(Line(slot), GridText::Tab);
+    std::string_view cell;
+    for (int32_t col = 0; reader.Next(cell); ++col) {
+      if (!cell.empty()) cells.emplace_back(col, std::string(cell));
+    }
+  }
+  slot = OwnedBit | index;
+  return cells;
+}
+
+void TCellStore::Set(int32_t col, int32_t row, std::string_view text) {
+  TRowRef ref = Ref(row);
+  if (ref == 0 && text.empty()) return;
+  if (!(ref & OwnedBit) && ref != 0 &&
+      GridText::CellAt(Line(ref), GridText::Tab, col) == text)
+    return;
+  TOwnedRow& cells = MakeOwned(row);
+  auto it = std::lower_bound(
+      cells.begin(), cells.end(), col,
+      [](const auto& cell, int32_t c) { return cell.first < c; });
+  bool found = it != cells.end() && it->first == col;
+  if (text.empty()) {
+    if (found) cells.erase(it);
+    if (cells.empty()) ClearRow(row);
+  } else if (found) {
+    it->second.assign(text.data(), text.size());
+  } else {
+    cells.emplace(it, col, std::string(text));
+  }
+}
+
+void TCellStore::Release(TRowRef ref) {
+  if (!(ref & OwnedBit)) return;
+  size_t index = ref & ~OwnedBit;
+  TOwnedRow().swap(FOwned[index]);
+  FFreeOwned.push_back(index);
+}
+
+void TCellStore::ClearRow(int32_t row) {
+  TRowRef ref = Ref(row);
+  if (ref == 0) return;
+  Release(ref);
+  RefSlot(row) = 0;
+}
+
+void TCellStore::Clear() {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FOwned.clear();
+  FOwned.shrink_to_fit();
+  FFreeOwned.clear();
+  FFreeOwned.shrink_to_fit();
+  FText = TTextBuffer();
+}
+
+void TCellStore::AdoptText(TTextBuffer text) { FText = std::move(text); }
+
+bool TCellStore::SetRowLine(int32_t row, size_t offset, size_t length) {
+  if (length > MaxLineLength || offset + length > FText.Size) return false;
+  ClearRow(row);
+  if (length > 0) RefSlot(row) = (TRowRef(offset) << LengthBits) | length;
+  return true;
+}
+
+bool TCellStore::RowLine(int32_t row, std::string_view& line) const {
+  TRowRef ref = Ref(row);
+  if (ref == 0 || (ref & OwnedBit)) return false;
+  line = Line(ref);
+  return true;
+}
+
+size_t TCellStore::MemoryBytes() const {
+  size_t bytes = FText.Size + FBlocks.capacity() * sizeof(FBlocks[0]) +
+                 FOwned.capacity() * sizeof(TOwnedRow) +
+                 FFreeOwned.capacity() * sizeof(size_t);
+  for (const auto& block : FBlocks) {
+    if (block) bytes += BlockRows * sizeof(TRowRef);
+  }
+  for (const TOwnedRow& cells : FOwned) {
+    bytes += cells.capacity() * sizeof(TOwnedRow::value_type);
+    for (const auto& cell : cells) {
+      if (cell.second.capacity() > 15) bytes += cell.second.capacity() + 1;
+    }
+  }
+  return bytes;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The errors of the cell grid and of grid text. Each carries its exact
+// user-visible message; callers either show it or replace it with their own.
+
+#include <stdexcept>
+#include <string>
+
+class EGridError : public std::runtime_error {
+ public:
+  explicit EGridError(const std::string& message)
+      : std::runtime_error(message) {}
+};
+
+class EInvalidGridOperation : public EGridError {
+ public:
+  using EGridError::EGridError;
+  static EInvalidGridOperation IndexOutOfRange() {
+    return EInvalidGridOperation("Grid index out of range");
+  }
+  static EInvalidGridOperation FixedColsTooMany() {
+    return EInvalidGridOperation(
+        "Fixed column count must be less than column count");
+  }
+  static EInvalidGridOperation FixedRowsTooMany() {
+    return EInvalidGridOperation("Fixed row count must be less than row count");
+  }
+};
+
+class EFOpenError : public EGridError {
+ public:
+  explicit EFOpenError(const std::string& fileName)
+      : EGridError("Cannot open file " + fileName) {}
+};
+
+class EFCreateError : public EGridError {
+ public:
+  explicit EFCreateError(const std::string& fileName)
+      : EGridError("Cannot create file " + fileName) {}
+};
+
+class EWriteError : public EGridError {
+ public:
+  EWriteError() : EGridError("Stream write error") {}
+};
+
+class EStreamError : public EGridError {
+ public:
+  EStreamError() : EGridError("Out of memory while expanding memory stream") {}
+};

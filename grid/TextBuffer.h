@@ -1,0 +1,14 @@
+#pragma once
+// A block of bytes read from a file, allocated without being zero-filled so
+// that reading a large file touches its memory once.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+struct TTextBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+
+  std::string_view View() const { return {Data.get(), Size}; }
+};

@@ -1,0 +1,197 @@
+// Loading and saving files: what reaches the disk, and that a failure never
+// costs the user the grid or the old file.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/grid/GridTestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Runs the action in a child process, as an unprivileged user when the tests
+// run as root (where permission bits stop no write). Returns its exit code.
+int RunInChild(const std::function<int()>& action, bool unprivileged = true,
+               rlim_t fileSizeLimit = RLIM_INFINITY) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unprivileged && getuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+    }
+    if (fileSizeLimit != RLIM_INFINITY) {
+      rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(91);
+    }
+    int code = 99;
+    try {
+      code = action();
+    } catch (...) {
+      code = 98;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// 0 when the action raised an error of type E with the message, 1 when it
+// raised another, 2 when it raised nothing.
+template <class E>
+int ExpectError(const std::function<void()>& action,
+                const std::string& message) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.what() == message ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
+  return 2;
+}
+
+class GridFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Grid.SetColCount(3);
+    Grid.SetRowCount(2);
+    Fill(Grid, {{"a", "b", "c"}, {"d", "e", "f"}});
+    chmod(Folder.Path().c_str(), 0777);
+  }
+  std::string Dump() {
+    std::string out;
+    for (int32_t row = 0; row < Grid.RowCount(); ++row)
+      for (int32_t col = 0; col < Grid.ColCount(); ++col)
+        out += Grid.Cells(col, row) + ",";
+    return out;
+  }
+  TTempFolder Folder;
+  TCellGrid Grid;
+  const std::string Saved = "a\tb\tc\t\r\nd\te\tf\t\r\n";
+};
+
+TEST_F(GridFileTest, SaveWritesTheWholeGridAndLoadReadsItBack) {
+  std::string path = Folder.Path("grid.txt");
+  Grid.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
+
+  TCellGrid loaded;
+  loaded.SetColCount(1);
+  loaded.SetRowCount(1);
+  loaded.LoadCellsFromFile(path);
+  EXPECT_EQ(3, loaded.ColCount());
+  EXPECT_EQ(2, loaded.RowCount());
+  loaded.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"grid.txt"}, Folder.Names());
+}
+
+TEST_F(GridFileTest, LoadEmptiesEveryEarlierCellAndGrowsTheCounts) {
+  Grid.SetCells(40, 40, "beyond the counts");
+  std::string lines;
+  for (int i = 0; i < 805; ++i) lines += "r" + std::to_string(i) + "\n";
+  lines += std::string(802, '\t') + "wide";
+  WriteFile(Folder.Path("big.txt"), lines);
+  Grid.SetColCount(800);
+  Grid.SetRowCount(800);
+  Grid.LoadCellsFromFile(Folder.Path("big.txt"));
+  EXPECT_EQ(806, Grid.RowCount());
+  EXPECT_EQ(803, Grid.ColCount());
+  EXPECT_EQ("", Grid.Cells(40, 40));
+  EXPECT_EQ("", Grid.Cells(1, 0));
+  EXPECT_EQ("r804", Grid.Cells(0, 804));
+  EXPECT_EQ("wide", Grid.Cells(802, 805));
+
+  WriteFile(Folder.Path("empty.txt"), "");
+  Grid.LoadCellsFromFile(Folder.Path("empty.txt"));
+  EXPECT_EQ(806, Grid.RowCount());
+  EXPECT_EQ("", Grid.Cells(0, 804));
+}
+
+TEST_F(GridFileTest, AFileThatCannotBeReadLeavesTheGridAsItWas) {
+  WriteFile(Folder.Path("secret.txt"), "x");
+  chmod(Folder.Path("secret.txt").c_str(), 0000);
+  std::string before = Dump();
+  for (const std::string& path :
+       {Folder.Path("missing.txt"), Folder.Path(""), ""s}) {
+    EXPECT_EQ(0, ExpectError<EFOpenError>([&] { Grid.LoadCellsFromFile(path); },
+                                          "Cannot open file " + path))
+        << path;
+    EXPECT_EQ(before, Dump());
+  }
+  std::string secret = Folder.Path("secret.txt");
+  EXPECT_EQ(0, RunInChild([&] {
+              return ExpectError<EFOpenError>(
+                         [&] { Grid.LoadCellsFromFile(secret); },
+                         "Cannot open file " + secret) == 0 &&
+                             Dump() == before
+                         ? 0
+                         : 1;
+            }));
+}
+
+TEST_F(GridFileTest, SaveReplacesTheTargetKeepingItsModeAndFollowingLinks) {
+  std::string real = Folder.Path("real.txt");
+  WriteFile(real, "old contents that are longer than the grid's text");
+  chmod(real.c_str(), 0640);
+  std::string link = Folder.Path("link.txt");
+  ASSERT_EQ(0, symlink("real.txt", link.c_str()));
+
+  Grid.SaveCellsToFile(link);
+  EXPECT_EQ(Saved, ReadFile(real));
+  struct stat st;
+  ASSERT_EQ(0, lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(0, stat(real.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ((std::vector<std::string>{"link.txt", "real.txt"}), Folder.Names());
+}
+
+TEST_F(GridFileTest, SaveThatCannotCreateTheFileChangesNothing) {
+  std::string readOnly = Folder.Path("read-only.txt");
+  WriteFile(readOnly, "keep me");
+  chmod(readOnly.c_str(), 0444);
+  mkdir(Folder.Path("locked").c_str(), 0555);
+  std::string inLocked = Folder.Path("locked/new.txt");
+  std::string inMissing = Folder.Path("no-such-folder/new.txt");
+
+  for (const std::string& path :
+       {readOnly, inLocked, inMissing, Folder.Path("locked"), ""s}) {
+    EXPECT_EQ(0, RunInChild([&] {
+                return ExpectError<EFCreateError>(
+                    [&] { Grid.SaveCellsToFile(path); },
+                    "Cannot create file " + path);
+              }))
+        << path;
+  }
+  EXPECT_EQ("keep me", ReadFile(readOnly));
+  EXPECT_EQ((std::vector<std::string>{"locked", "read-only.txt"}),
+            Folder.Names());
+  struct stat st;
+  EXPECT_NE(0, stat(inLocked.c_str(), &st));
+}
+
+TEST_F(GridFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+  std::string path = Folder.Path("data.txt");
+  WriteFile(path, "the old file");
+  Grid.SetRowCount(20000);  // about 100 kB of grid text against a 4 kB limit
+  Grid.SetCells(2, 19999, "last");
+  int code = RunInChild(
+      [&] {
+        return ExpectError<EWriteError>([&] { Grid.SaveCellsToFile(path); },
+                                        "Stream write error");
+      },
+      /*unprivileged=*/false, /*fileSizeLimit=*/4096);
+  EXPECT_EQ(0, code);
+  EXPECT_EQ("the old file", ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"data.txt"}, Folder.Names());
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Fixtures shared by the grid core tests: a grid that records its view hooks,
+// a measurer with fixed character sizes, a scripted clipboard, a temp folder.
+
+#include <string>
+#include <vector>
+
+#include "grid/CellGrid.h"
+
+// Records the view hooks as short words, so tests can see what a view would do.
+class TRecordingGrid : public TCellGrid {
+ public:
+  std::vector<std::string> Events;
+  void ClearEvents() { Events.clear(); }
+  bool Saw(const std::string& event) const {
+    for (const auto& e : Events)
+      if (e == event) return true;
+    return false;
+  }
+
+ protected:
+  void ViewCloseEditor() override { Events.push_back("close-editor"); }
+  void ViewScrollToCurrent() override { Events.push_back("scroll-to-current"); }
+  void ViewScrollToTopLeft() override {
+    Events.push_back("scroll-to-top-left");
+  }
+  void ViewCountsChanged() override { Events.push_back("counts"); }
+};
+
+// Every byte is 6 pixels wide in the grid font and 7 in the heading font;
+// lines are 13 and 15 pixels high.
+class TFakeMeasurer : public TTextMeasurer {
+ public:
+  int LineWidth(TCellFont font, std::string_view line) override {
+    return static_cast<int>(line.size()) * (font == TCellFont::Heading ? 7 : 6);
+  }
+  int LineHeight(TCellFont font) override {
+    return font == TCellFont::Heading ? 15 : 13;
+  }
+};
+
+class TFakeClipboard : public TClipboard {
+ public:
+  bool CanOpen = true;
+  bool IsOpen = false;
+  std::optional<std::string> Block;  // what the clipboard holds, NUL included
+  int Puts = 0;
+
+  bool Open() override {
+    if (!CanOpen || IsOpen) return false;
+    return IsOpen = true;
+  }
+  void Close() override { IsOpen = false; }
+  bool Put(TClipboardFormat, const std::string& block) override {
+    ++Puts;
+    Block = block;
+    return true;
+  }
+  std::optional<std::string> Get(TClipboardFormat) override { return Block; }
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  std::string Path(const std::string& name) const { return FPath + "/" + name; }
+  const std::string& Path() const { return FPath; }
+  // Names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string FPath;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Fills a grid row by row from a table of texts.
+void Fill(TCellGrid& grid, const std::vector<std::vector<std::string>>& rows);
