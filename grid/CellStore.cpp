@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace {
+
+template <class TRow>
+auto FindCell(TRow& cells, int32_t col) {
+  return std::lower_bound(
+      cells.begin(), cells.end(), col,
+      [](const TCellText& cell, int32_t c) { return cell.Col() < c; });
+}
+
+}  // namespace
+
 TCellStore::TCellStore() = default;
 TCellStore::~TCellStore() = default;
 
@@ -23,10 +34,8 @@ std::string_view TCellStore::Get(int32_t col, int32_t row) const {
   if (ref == 0) return {};
   if (!(ref & OwnedBit)) return GridText::CellAt(Line(ref), GridText::Tab, col);
   const TOwnedRow& cells = Owned(ref);
-  auto it = std::lower_bound(
-      cells.begin(), cells.end(), col,
-      [](const auto& cell, int32_t c) { return cell.first < c; });
-  return (it != cells.end() && it->first == col) ? std::string_view(it->second)
+  auto it = FindCell(cells, col);
+  return (it != cells.end() && it->Col() == col) ? it->Text()
                                                  : std::string_view();
 }
 
@@ -46,7 +55,7 @@ TCellStore::TOwnedRow& TCellStore::MakeOwned(int32_t row) {
     GridText::TCellReader reader(Line(slot), GridText::Tab);
     std::string_view cell;
     for (int32_t col = 0; reader.Next(cell); ++col) {
-      if (!cell.empty()) cells.emplace_back(col, std::string(cell));
+      if (!cell.empty()) cells.emplace_back(col, cell);
     }
   }
   slot = OwnedBit | index;
@@ -60,17 +69,15 @@ void TCellStore::Set(int32_t col, int32_t row, std::string_view text) {
       GridText::CellAt(Line(ref), GridText::Tab, col) == text)
     return;
   TOwnedRow& cells = MakeOwned(row);
-  auto it = std::lower_bound(
-      cells.begin(), cells.end(), col,
-      [](const auto& cell, int32_t c) { return cell.first < c; });
-  bool found = it != cells.end() && it->first == col;
+  auto it = FindCell(cells, col);
+  bool found = it != cells.end() && it->Col() == col;
   if (text.empty()) {
     if (found) cells.erase(it);
     if (cells.empty()) ClearRow(row);
   } else if (found) {
-    it->second.assign(text.data(), text.size());
+    it->Assign(text);
   } else {
-    cells.emplace(it, col, std::string(text));
+    cells.emplace(it, col, text);
   }
 }
 
@@ -123,9 +130,7 @@ size_t TCellStore::MemoryBytes() const {
   }
   for (const TOwnedRow& cells : FOwned) {
     bytes += cells.capacity() * sizeof(TOwnedRow::value_type);
-    for (const auto& cell : cells) {
-      if (cell.second.capacity() > 15) bytes += cell.second.capacity() + 1;
-    }
+    for (const TCellText& cell : cells) bytes += cell.HeapBytes();
   }
   return bytes;
 }

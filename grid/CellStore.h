@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/CellText.h"
 #include "grid/GridText.h"
 #include "grid/TextBuffer.h"
 
@@ -49,7 +50,7 @@ class TCellStore {
 
  private:
   using TRowRef = uint64_t;
-  using TOwnedRow = std::vector<std::pair<int32_t, std::string>>;
+  using TOwnedRow = std::vector<TCellText>;
   static constexpr int BlockBits = 12;
   static constexpr size_t BlockRows = size_t(1) << BlockBits;
   static constexpr TRowRef OwnedBit = TRowRef(1) << 63;
@@ -76,8 +77,7 @@ void TCellStore::ForEachCell(int32_t row, F&& fn) const {
   TRowRef ref = Ref(row);
   if (ref == 0) return;
   if (ref & OwnedBit) {
-    for (const auto& cell : Owned(ref))
-      fn(cell.first, std::string_view(cell.second));
+    for (const TCellText& cell : Owned(ref)) fn(cell.Col(), cell.Text());
     return;
   }
   GridText::TCellReader cells(Line(ref), GridText::Tab);
