@@ -1,0 +1,93 @@
+#include "grid/SheetCellEdit.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include "grid/SheetGrid.h"
+
+TSheetCellEdit::TSheetCellEdit(TSheetGrid* grid)
+    : QPlainTextEdit(grid->viewport()), FGrid(grid) {
+  setFrameShape(QFrame::NoFrame);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(false);
+  setPalette(grid->palette());
+  // Text inset by 2 pixels on the left, top and right, like the drawn text.
+  document()->setDocumentMargin(0);
+  setViewportMargins(2, 2, 2, 0);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  hide();
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+void TSheetCellEdit::Load(std::string_view cellText, bool selectAll) {
+  FLoading = true;
+  setPlainText(QString::fromUtf8(cellText.data(),
+                                 static_cast<qsizetype>(cellText.size())));
+  FLoading = false;
+  FCellBytes.assign(cellText);
+  if (selectAll)
+    this->selectAll();
+  else
+    moveCursor(QTextCursor::End);
+}
+
+std::string TSheetCellEdit::CellTextOf(const QString& rawText) {
+  QString text = rawText;
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void TSheetCellEdit::TextChanged() {
+  if (FLoading) return;
+  FCellBytes = CellTextOf(document()->toRawText());
+  FGrid->EditorTextChanged(FCellBytes);
+}
+
+void TSheetCellEdit::keyPressEvent(QKeyEvent* event) {
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (!(event->modifiers() & Qt::AltModifier))
+        FGrid->TabMove(event->key() == Qt::Key_Backtab || shift);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (FGrid->EditMultiline()) insertPlainText(QStringLiteral("\n"));
+      break;
+    case Qt::Key_Escape:
+      break;  // the text stays as edited
+    case Qt::Key_F2:
+      moveCursor(QTextCursor::End);
+      break;
+    case Qt::Key_Insert:  // Shift before Ctrl, as on the grid
+      if (shift)
+        paste();
+      else if (ctrl)
+        copy();
+      break;
+    case Qt::Key_Delete:
+      if (shift && !ctrl)
+        cut();
+      else
+        QPlainTextEdit::keyPressEvent(event);
+      break;
+    default:
+      QPlainTextEdit::keyPressEvent(event);
+      break;
+  }
+  // Whatever the text box did not use (an arrow at the first line, say)
+  // must not reach the grid, where it would move the current cell.
+  event->accept();
+}
+
+void TSheetCellEdit::wheelEvent(QWheelEvent* event) {
+  // The wheel belongs to the grid: it moves the current cell (and so
+  // closes this editor).
+  FGrid->wheelEvent(event);
+}

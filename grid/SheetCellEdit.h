@@ -1,0 +1,40 @@
+#pragma once
+// TSheetCellEdit: the in-place editor of TSheetGrid. A borderless multi-line
+// text box laid exactly over the current cell. Every change of its text is
+// written to the cell at once, line breaks as CR LF. Opening it never
+// changes the cell: bytes that do not decode as UTF-8, or line breaks other
+// than CR LF, stay as they are until the user edits the text.
+
+#include <QPlainTextEdit>
+#include <string>
+#include <string_view>
+
+class TSheetGrid;
+
+class TSheetCellEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // The editor lives in the grid's viewport and writes to the grid.
+  explicit TSheetCellEdit(TSheetGrid* grid);
+
+  // Shows a cell's text: all of it selected, or the caret at its end.
+  void Load(std::string_view cellText, bool selectAll);
+  // The bytes of the cell as the editor last loaded or wrote them.
+  const std::string& CellBytes() const { return FCellBytes; }
+
+  // The cell's bytes for an editor text (QTextDocument's raw text).
+  static std::string CellTextOf(const QString& rawText);
+
+ protected:
+  // --- Qt event handlers (Qt's names) ---
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void TextChanged();
+
+  TSheetGrid* FGrid;
+  std::string FCellBytes;
+  bool FLoading = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// A shown TSheetGrid, set up as the main window sets it up, and the verbs
+// that widget tests drive it with. Keys go where the keyboard focus is (the
+// grid or its open editor); mouse events go to the grid's viewport.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPoint>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "grid/Clipboard.h"
+#include "grid/SheetCellEdit.h"
+#include "grid/SheetGrid.h"
+
+// Holds one block, as the desktop clipboard would, and counts the puts.
+class TFakeClipboard : public TClipboard {
+ public:
+  bool Open() override { return true; }
+  void Close() override {}
+  bool Put(TClipboardFormat, const std::string& block) override {
+    Block = block;
+    ++Puts;
+    return true;
+  }
+  std::optional<std::string> Get(TClipboardFormat) override { return Block; }
+
+  std::optional<std::string> Block;
+  int Puts = 0;
+};
+
+class TGridFixture {
+ public:
+  TGridFixture(int cols, int rows, int fixedCols = 1, int fixedRows = 1)
+      : FWindow(std::make_unique<QWidget>()), FGrid(new TSheetGrid(FWindow.get())) {
+    // A neighbour that would take the focus if Tab left the grid.
+    auto* layout = new QVBoxLayout(FWindow.get());
+    layout->addWidget(FGrid);
+    layout->addWidget(new QLineEdit(FWindow.get()));
+    FGrid->SetDefaultRowHeight(18);
+    FGrid->SetEditMultiline(true);
+    FGrid->SetColCount(cols);
+    FGrid->SetRowCount(rows);
+    FGrid->SetFixedCols(fixedCols);
+    FGrid->SetFixedRows(fixedRows);
+    FGrid->setFixedSize(400, 300);
+    FWindow->show();
+    QApplication::setActiveWindow(FWindow.get());
+    FGrid->setFocus();
+    (void)QTest::qWaitForWindowActive(FWindow.get());
+    Settle();
+  }
+
+  TSheetGrid& Grid() { return *FGrid; }
+  TSheetCellEdit* Editor() {
+    return FGrid->EditorMode() ? FGrid->InplaceEditor() : nullptr;
+  }
+
+  // Lets the grid's queued view update run.
+  void Settle() { QCoreApplication::processEvents(); }
+
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(FocusTarget(), static_cast<Qt::Key>(key), modifiers);
+  }
+  void Keys(QKeyCombination combination) {
+    Key(combination.key(), combination.keyboardModifiers());
+  }
+  void Type(const QString& text) { QTest::keyClicks(FocusTarget(), text); }
+
+  void GoTo(int col, int row) {
+    FGrid->MoveCurrent(col, row);
+    Settle();
+  }
+  void Put(int col, int row, const std::string& text) {
+    FGrid->SetCells(col, row, text);
+  }
+  std::string Cell(int col, int row) const { return FGrid->Cells(col, row); }
+  QPoint Current() const {
+    return {FGrid->Current().Col, FGrid->Current().Row};
+  }
+  QPoint Anchor() const { return {FGrid->Anchor().Col, FGrid->Anchor().Row}; }
+
+  QRect RectOf(int col, int row) {
+    return FGrid->CellRect(col, row).value_or(QRect());
+  }
+  QPoint CenterOf(int col, int row) { return RectOf(col, row).center(); }
+  void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mousePress(FGrid->viewport(), button, modifiers, at);
+    QTest::mouseRelease(FGrid->viewport(), button, modifiers, at);
+  }
+  void Click(int col, int row, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Press(CenterOf(col, row), button, modifiers);
+  }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(FGrid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(FGrid->viewport(), to);
+    QTest::mouseRelease(FGrid->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  }
+  // Notches of the wheel: positive away from the user (up).
+  void Wheel(int notches, QWidget* target = nullptr) {
+    if (!target) target = FGrid->viewport();
+    QPoint at = target->rect().center();
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(),
+                      QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  }
+
+ private:
+  QWidget* FocusTarget() {
+    QWidget* focused = FGrid->window()->focusWidget();
+    return focused ? focused : FGrid;
+  }
+
+  std::unique_ptr<QWidget> FWindow;
+  TSheetGrid* FGrid;  // owned by the window
+};

@@ -1,0 +1,183 @@
+// What the grid shows: colours of headings, selection and current cell,
+// grid lines and text; scrolling of very large grids; deferred view work.
+
+#include <QImage>
+
+#include "GridFixture.h"
+
+namespace {
+const QColor Silver(192, 192, 192);
+const QColor DarkGrey(128, 128, 128);
+
+// The snapshot of what the grid's viewport shows.
+QImage Shot(TSheetGrid& grid) { return grid.viewport()->grab().toImage(); }
+
+// Colours compared by their red, green and blue alone.
+QColor Rgb(const QColor& color) { return QColor(color.rgb()); }
+QColor At(const QImage& image, QPoint at) { return Rgb(image.pixelColor(at)); }
+
+// True when some pixel inside the rectangle has the colour.
+bool Holds(const QImage& image, const QRect& rect, const QColor& color) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (image.pixel(x, y) == color.rgb()) return true;
+  return false;
+}
+
+// True when some pixel inside the rectangle is dark, as text is.
+bool HoldsText(const QImage& image, const QRect& rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (image.pixelColor(x, y).lightness() < 96) return true;
+  return false;
+}
+}  // namespace
+
+class TSheetGridViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Colours_data();
+  void Colours();
+  void Text();
+  void HugeGridScrolls();
+  void CountGrowthIsDeferred();
+  void ThumbFollowedOnRelease();
+  void FixedCountChangeGoesTopLeft();
+  void ZeroWidthColumnsTakeNoRoom();
+};
+
+void TSheetGridViewTest::Colours_data() {
+  QTest::addColumn<QColor>("base");
+  QTest::addColumn<QColor>("lines");
+  QTest::newRow("window colour") << QColor(Qt::white) << Silver;
+  QTest::newRow("silver window colour") << Silver << DarkGrey;
+}
+
+void TSheetGridViewTest::Colours() {
+  QFETCH(QColor, base);
+  TGridFixture grid(6, 6);
+  QPalette palette = grid.Grid().palette();
+  palette.setColor(QPalette::Base, base);
+  grid.Grid().setPalette(palette);
+  grid.GoTo(1, 1);
+  grid.Key(Qt::Key_Right, Qt::ShiftModifier);
+  grid.Key(Qt::Key_Down, Qt::ShiftModifier);  // (1,1)-(2,2), current (2,2)
+  QImage image = Shot(grid.Grid());
+
+  const QColor button = Rgb(palette.color(QPalette::Button));
+  const QColor highlight = Rgb(palette.color(QPalette::Highlight));
+  const QRect heading = grid.RectOf(0, 3), selected = grid.RectOf(1, 1),
+              current = grid.RectOf(2, 2), plain = grid.RectOf(3, 3);
+  QCOMPARE(At(image, heading.center()), button);
+  QCOMPARE(At(image, heading.topLeft()),
+           Rgb(palette.color(QPalette::Light)));  // raised edge
+  QCOMPARE(At(image, heading.bottomRight()),
+           Rgb(palette.color(QPalette::Dark)));
+  QCOMPARE(At(image, selected.center()), highlight);
+  QCOMPARE(At(image, current.center()), highlight);
+  // The dotted focus rectangle inverts every other pixel of the edge.
+  const QColor inverted(~highlight.rgb() & 0xffffff);
+  QVERIFY(Holds(image, QRect(current.left(), current.top(), current.width(), 1),
+                inverted));
+  QVERIFY(!Holds(image, selected, inverted));
+  QCOMPARE(At(image, plain.center()), base);
+  QCOMPARE(At(image, grid.RectOf(0, 0).bottomRight() + QPoint(1, 0)),
+           QColor(Qt::black));
+  QCOMPARE(At(image, heading.bottomLeft() + QPoint(0, 1)), QColor(Qt::black));
+  QTEST(At(image, plain.topRight() + QPoint(1, 0)), "lines");
+  QTEST(At(image, plain.bottomLeft() + QPoint(2, 1)), "lines");
+  QCOMPARE(At(image, grid.RectOf(5, 5).bottomRight() + QPoint(5, 5)),
+           base);  // past the grid
+}
+
+void TSheetGridViewTest::Text() {
+  TGridFixture grid(6, 6);
+  grid.Put(3, 3, "WWWWWWWWWWWWWWWWWWWWWWWW");  // wider than the cell
+  grid.Put(2, 2, "W\r\nW");
+  grid.Put(0, 3, "H");
+  grid.GoTo(2, 2);
+  grid.Settle();
+  QImage image = Shot(grid.Grid());
+  const QRect plain = grid.RectOf(3, 3), current = grid.RectOf(2, 2);
+  QVERIFY(HoldsText(image, plain.adjusted(2, 2, -2, -2)));
+  // Inset by 2 pixels, clipped to the cell.
+  QVERIFY(
+      !HoldsText(image, QRect(plain.left(), plain.top(), plain.width(), 2)));
+  QVERIFY(!HoldsText(image,
+                     QRect(plain.right() - 1, plain.top(), 2, plain.height())));
+  QVERIFY(!HoldsText(image, grid.RectOf(4, 3)));
+  QVERIFY(Holds(image, current.adjusted(2, 2, -2, -2),
+                Qt::white));  // selected: white text
+  QVERIFY(HoldsText(image, grid.RectOf(0, 3).adjusted(2, 2, -2, -2)));
+}
+
+void TSheetGridViewTest::HugeGridScrolls() {
+  TGridFixture grid(5, 10'000'000);
+  TSheetGrid& sg = grid.Grid();
+  sg.SetCells(2, 9'999'999, "last");
+  grid.Key(Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(grid.Current(), QPoint(4, 9'999'999));
+  QCOMPARE(sg.verticalScrollBar()->value(), sg.TopRow());
+  QCOMPARE(sg.verticalScrollBar()->maximum(), sg.TopRow());
+  QRect last = grid.RectOf(2, 9'999'999);
+  QVERIFY(last.isValid() && last.bottom() < sg.viewport()->height());
+  QVERIFY(HoldsText(Shot(sg), last));  // its text is drawn
+
+  grid.Click(2, 9'999'999);
+  QCOMPARE(grid.Current(), QPoint(2, 9'999'999));
+  grid.Key(Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(sg.TopRow(), 1);
+}
+
+void TSheetGridViewTest::CountGrowthIsDeferred() {
+  TGridFixture grid(5, 5);
+  TSheetGrid& sg = grid.Grid();
+  const int before = sg.verticalScrollBar()->maximum();
+  for (int rows = 6; rows <= 100'000; ++rows) sg.SetRowCount(rows);
+  QCOMPARE(sg.verticalScrollBar()->maximum(),
+           before);  // no per-step scroll bar work
+  grid.Settle();
+  QCOMPARE(sg.verticalScrollBar()->maximum(),
+           sg.RowCount() - sg.verticalScrollBar()->pageStep());
+}
+
+void TSheetGridViewTest::ThumbFollowedOnRelease() {
+  TGridFixture grid(5, 1000);
+  TSheetGrid& sg = grid.Grid();
+  QScrollBar* bar = sg.verticalScrollBar();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(500);
+  QCOMPARE(sg.TopRow(), 1);
+  bar->setSliderDown(false);
+  QCOMPARE(sg.TopRow(), 500);
+  QCOMPARE(grid.Current(), QPoint(1, 1));  // scrolling does not move the cell
+}
+
+void TSheetGridViewTest::FixedCountChangeGoesTopLeft() {
+  TGridFixture grid(50, 1000);
+  TSheetGrid& sg = grid.Grid();
+  grid.GoTo(40, 700);
+  sg.SetFixedCols(0);
+  grid.Settle();
+  QCOMPARE(sg.TopRow(), 1);
+  QCOMPARE(sg.LeftCol(), 0);
+  QCOMPARE(sg.verticalScrollBar()->value(), 1);
+  QCOMPARE(grid.Current(), QPoint(0, 1));
+}
+
+void TSheetGridViewTest::ZeroWidthColumnsTakeNoRoom() {
+  TGridFixture grid(200'000, 5);
+  TSheetGrid& sg = grid.Grid();
+  for (int col = 1; col < 199'999; ++col) sg.SetColWidths(col, 0);
+  grid.Settle();
+  // Column 199,999 sits right after the heading column.
+  QCOMPARE(grid.RectOf(199'999, 1).left(), grid.RectOf(0, 1).right() + 2);
+  QVERIFY(!grid.RectOf(1, 1).isValid());
+  grid.Click(199'999, 2);
+  QCOMPARE(grid.Current(), QPoint(199'999, 2));
+  QCOMPARE(sg.horizontalScrollBar()->maximum(), 1);  // everything fits
+}
+
+QTEST_MAIN(TSheetGridViewTest)
+#include "SheetGridViewTest.moc"
