@@ -1,0 +1,56 @@
+#include "app/Application.h"
+
+#include <QSettings>
+#include <exception>
+
+#include "app/UserInterface.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The program writes nothing but what the user saves. Qt's file dialog
+  // keeps its history in the user's settings; point them where no file can
+  // be made, so that they are neither read nor written.
+  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope,
+                       "/dev/null/kelvane-keeps-no-settings");
+}
+
+// The main window goes before the application object it belongs to.
+TApplication::~TApplication() { FMainForm.reset(); }
+
+std::string TApplication::Title() const {
+  return applicationDisplayName().toLocal8Bit().toStdString();
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  setApplicationDisplayName(
+      QString::fromLocal8Bit(title.data(), qsizetype(title.size())));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Qt itself is not exception safe, so an exception must stop here, on its
+  // way out of the one event that raised it; the loop then carries on.
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException();
+    return false;
+  }
+}
+
+void TApplication::HandleException() {
+  std::string text;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "Unknown error";
+  }
+  if (FUi) FUi->ShowError(ErrorDisplayText(text));
+}
+
+std::string ErrorDisplayText(const std::string& text) {
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+    return text + ".";
+  return text;
+}

@@ -1,0 +1,220 @@
+#include "app/Unit1.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <chrono>
+
+#include "app/AppIcon.h"
+#include "app/BusyCursor.h"
+#include "app/DataExtent.h"
+#include "app/FileDialog.h"
+#include "app/UserInterface.h"
+#include "grid/SheetGrid.h"
+#include "progpath/Progpath.h"
+
+namespace {
+
+class TStopwatch {
+ public:
+  // Seconds since the start or the last restart.
+  double Restart() {
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - FStart).count();
+    FStart = now;
+    return seconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point FStart =
+      std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+TForm1::TForm1(TUserInterface& ui, QWidget* parent)
+    : QMainWindow(parent), TComponent(nullptr), FUi(ui) {
+  SetName("Form1");
+  setObjectName("Form1");
+  SetUpWindow();
+  CreateMenu();
+  OD1 = new TOpenDialog(this, FUi);
+  SD1 = new TSaveDialog(this, FUi);
+  for (TFileDialog* dialog : std::initializer_list<TFileDialog*>{OD1, SD1}) {
+    dialog->SetFilter("Text File|*.txt");
+    dialog->SetDefaultExt("txt");
+  }
+  OD1->SetName("OD1");
+  SD1->SetName("SD1");
+  Progpath = new TProgpath(this);
+  Progpath->SetName("Progpath");
+  SetUpGrid();
+  FormCreate(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpWindow() {
+  setWindowTitle("Kelvane");
+  setWindowIcon(KelvaneIcon());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  setPalette(palette);
+  // The font's own name; the system puts its nearest sans-serif in its place.
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+  resize(870, 640);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::CreateMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName("MainMenu1");
+  File1 = MainMenu1->addMenu("     &File     ");
+  File1->setObjectName("File1");
+  Open1 = AddItem(File1, "Open1", "&Open", &TForm1::Open1Click);
+  Save1 = AddItem(File1, "Save1", "&Save", &TForm1::Save1Click);
+  SaveAs1 = AddItem(File1, "SaveAs1", "Save &As", &TForm1::SaveAs1Click);
+  Exit1 = AddItem(File1, "Exit1", "&Exit", &TForm1::Exit1Click);
+  Options1 = MainMenu1->addMenu("    &Options    ");
+  Options1->setObjectName("Options1");
+  Column1Fixed1 = AddItem(Options1, "Column1Fixed1", "&Column 1 Fixed",
+                          &TForm1::Column1Fixed1Click);
+  Row1Fixed1 =
+      AddItem(Options1, "Row1Fixed1", "&Row 1 Fixed", &TForm1::Row1Fixed1Click);
+  AutoSelectText1 = AddItem(Options1, "AutoSelectText1", "Auto Select Text",
+                            &TForm1::AutoSelectText1Click);
+  for (QAction* item : {Column1Fixed1, Row1Fixed1, AutoSelectText1}) {
+    item->setCheckable(true);
+    item->setChecked(true);
+  }
+}
+
+QAction* TForm1::AddItem(QMenu* menu, const char* name, const char* caption,
+                         void (TForm1::*handler)(QObject*)) {
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(name);
+  connect(item, &QAction::triggered, this, [this, item, handler](bool checked) {
+    // Qt flips a checkable item's mark before it reports the click; only
+    // the handlers may change a mark, so the flip is taken back first.
+    if (item->isCheckable()) item->setChecked(!checked);
+    (this->*handler)(item);
+  });
+  return item;
+}
+
+void TForm1::SetUpGrid() {
+  SG = new TSheetGrid(this);
+  SG->setObjectName("SG");
+  setCentralWidget(SG);
+  SG->SetColCount(500);
+  SG->SetRowCount(500);
+  SG->SetFixedCols(1);
+  SG->SetFixedRows(1);
+  SG->SetDefaultRowHeight(18);
+  SG->SetEditMultiline(true);
+  SG->SetSelectEditText(true);
+  SG->setFocus();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+  Progpath->Refresh();
+  OD1->SetInitialDir(Progpath->Curr());
+  SD1->SetInitialDir(Progpath->Curr());
+}
+
+void TForm1::Open1Click(QObject* /*Sender*/) {
+  FOpenTimings = {};
+  TStopwatch watch;
+  if (OD1->Execute()) {
+    watch.Restart();
+    // Read the file before touching the grid: a name that cannot be read
+    // must not cost the user the grid they have.
+    TTextBuffer text;
+    {
+      TBusyCursor busy;
+      text = TCellGrid::ReadFileText(OD1->FileName());
+    }
+    // Through 20 x 20 so that the current cell lands near the top-left.
+    SG->SetColCount(20);
+    SG->SetRowCount(20);
+    SG->SetColCount(800);
+    SG->SetRowCount(800);
+    {
+      TBusyCursor busy;
+      SG->LoadCellsFromText(std::move(text));
+    }
+    FOpenTimings.LoadSeconds = watch.Restart();
+    auto warn = [this](const std::string& warning) {
+      FUi.ShowMessage(warning);
+    };
+    CutColumnsToData(*SG, warn);
+    CutRowsToData(*SG, warn);
+    FOpenTimings.ScanSeconds = watch.Restart();
+  }
+  FixFirstColumnAndRow();
+  watch.Restart();
+  {
+    TBusyCursor busy;
+    SG->FitColumnWidths();
+  }
+  FOpenTimings.FitSeconds = watch.Restart();
+}
+
+void TForm1::FixFirstColumnAndRow() {
+  bool cols = SG->ColCount() >= 2;
+  Column1Fixed1->setChecked(cols);
+  SG->SetFixedCols(cols ? 1 : 0);
+  bool rows = SG->RowCount() >= 2;
+  Row1Fixed1->setChecked(rows);
+  SG->SetFixedRows(rows ? 1 : 0);
+}
+
+void TForm1::Save1Click(QObject* /*Sender*/) { SaveTo(OD1->FileName()); }
+
+void TForm1::SaveAs1Click(QObject* /*Sender*/) {
+  if (SD1->Execute()) SaveTo(SD1->FileName());
+}
+
+void TForm1::SaveTo(const std::string& fileName) {
+  // Whatever goes wrong, the user is told only that the save failed.
+  try {
+    {
+      TBusyCursor busy;
+      SG->SaveCellsToFile(fileName);
+    }
+    FUi.ShowMessage("File Saved!");
+  } catch (...) {
+    FUi.ShowMessage("Error Saving File!");
+  }
+}
+
+void TForm1::Exit1Click(QObject* /*Sender*/) { close(); }
+
+void TForm1::Column1Fixed1Click(QObject* /*Sender*/) {
+  if (Column1Fixed1->isChecked()) {
+    Column1Fixed1->setChecked(false);
+    SG->SetFixedCols(0);
+  } else if (SG->ColCount() > 1) {
+    Column1Fixed1->setChecked(true);
+    SG->SetFixedCols(1);
+  }
+}
+
+void TForm1::Row1Fixed1Click(QObject* /*Sender*/) {
+  if (Row1Fixed1->isChecked()) {
+    Row1Fixed1->setChecked(false);
+    SG->SetFixedRows(0);
+  } else if (SG->RowCount() > 1) {
+    Row1Fixed1->setChecked(true);
+    SG->SetFixedRows(1);
+  }
+}
+
+void TForm1::AutoSelectText1Click(QObject* /*Sender*/) {
+  bool value = !AutoSelectText1->isChecked();
+  AutoSelectText1->setChecked(value);
+  SG->SetSelectEditText(value);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The main window: the menu, the grid SG, the two file dialogs and the
+// program location component, and the commands behind the menu items.
+
+#include <QMainWindow>
+#include <string>
+
+#include "progpath/Component.h"
+
+// How long the parts of the last File > Open took, for the benchmark.
+struct TOpenTimings {
+  double LoadSeconds = 0;
+  double ScanSeconds = 0;
+  double FitSeconds = 0;
+};
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class TOpenDialog;
+class TProgpath;
+class TSaveDialog;
+class TSheetGrid;
+class TUserInterface;
+
+class TForm1 : public QMainWindow, public TComponent {
+  Q_OBJECT
+
+ public:
+  // "ui" shows the dialogs and messages and must outlive the window.
+  explicit TForm1(TUserInterface& ui, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The window's components, under their names. The window owns them all.
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QAction* Exit1 = nullptr;
+  TOpenDialog* OD1 = nullptr;
+  TSaveDialog* SD1 = nullptr;
+  TProgpath* Progpath = nullptr;
+  TSheetGrid* SG = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* Column1Fixed1 = nullptr;
+  QAction* Row1Fixed1 = nullptr;
+  QAction* AutoSelectText1 = nullptr;
+
+  void FormCreate(QObject* Sender);
+  void Open1Click(QObject* Sender);
+  void Save1Click(QObject* Sender);
+  void SaveAs1Click(QObject* Sender);
+  void Exit1Click(QObject* Sender);
+  void Column1Fixed1Click(QObject* Sender);
+  void Row1Fixed1Click(QObject* Sender);
+  void AutoSelectText1Click(QObject* Sender);
+
+  const TOpenTimings& OpenTimings() const { return FOpenTimings; }
+
+ private:
+  void CreateMenu();
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption,
+                   void (TForm1::*handler)(QObject*));
+  void SetUpWindow();
+  void SetUpGrid();
+  void FixFirstColumnAndRow();
+  void SaveTo(const std::string& fileName);
+
+  TUserInterface& FUi;
+  TOpenTimings FOpenTimings;
+};

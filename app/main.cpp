@@ -1,0 +1,26 @@
+// Kelvane: a desktop editor for tab-separated text.
+
+#include "app/AppIcon.h"
+#include "app/Application.h"
+#include "app/QtUserInterface.h"
+#include "app/Unit1.h"
+
+int main() {
+  // The program reads no command line, Qt's own options included: Qt is
+  // handed the program's name alone.
+  static char programName[] = "kelvane";
+  static char* fixedArgv[] = {programName, nullptr};
+  int fixedArgc = 1;
+
+  TQtUserInterface
+      ui;  // outlives the application object, which shows errors with it
+  TApplication Application(fixedArgc, fixedArgv);
+  Application.SetTitle("Kelvane");
+  Application.setDesktopFileName("kelvane");
+  Application.setWindowIcon(KelvaneIcon());
+  Application.SetUserInterface(&ui);
+
+  TForm1* Form1 = Application.CreateForm<TForm1>(ui);
+  Form1->showMaximized();
+  return Application.exec();
+}

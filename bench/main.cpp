@@ -1,0 +1,180 @@
+// kelvane-bench: generates test files and measures the real Open and Save As
+// of the main window on them. Prints one line of JSON per run.
+//
+//   kelvane-bench gen --rows R --cols C --seed S OUT
+//   kelvane-bench open FILE [--save OUT]
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/Unit1.h"
+#include "app/UserInterface.h"
+#include "bench/DataGenerator.h"
+#include "grid/SheetGrid.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kelvane-bench gen --rows R --cols C --seed S OUT\n"
+               "       kelvane-bench open FILE [--save OUT]\n");
+  return 2;
+}
+
+// Answers the dialogs with the benchmark's files and counts the boxes.
+class TBenchUserInterface : public TUserInterface {
+ public:
+  std::string OpenName, SaveName;
+  int Warnings = 0;
+  std::string LastMessage;
+
+  std::optional<std::string> ExecuteOpen(const TFileDialog&) override {
+    return OpenName;
+  }
+  std::optional<std::string> ExecuteSave(const TFileDialog&) override {
+    return SaveName;
+  }
+  void ShowMessage(const std::string& text) override {
+    if (text.rfind("Warning", 0) == 0) ++Warnings;
+    LastMessage = text;
+  }
+  void ShowError(const std::string& text) override { LastMessage = text; }
+};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from)
+      .count();
+}
+
+double PaintMilliseconds(QWidget* viewport) {
+  QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+  viewport->render(&image);  // warm up fonts and caches
+  QElapsedTimer timer;
+  timer.start();
+  viewport->render(&image);
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+bool SameFiles(const std::string& a, const std::string& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::string ba(1 << 20, '\0'), bb(1 << 20, '\0');
+  for (;;) {
+    fa.read(&ba[0], static_cast<std::streamsize>(ba.size()));
+    fb.read(&bb[0], static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount()) return false;
+    if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(fa.gcount())) !=
+        0)
+      return false;
+    if (fa.gcount() == 0) return true;
+  }
+}
+
+int Generate(int argc, char** argv) {
+  TGeneratorOptions options;
+  std::string out;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--rows" && i + 1 < argc)
+      options.Rows = std::atoll(argv[++i]);
+    else if (arg == "--cols" && i + 1 < argc)
+      options.Cols = std::atoi(argv[++i]);
+    else if (arg == "--seed" && i + 1 < argc)
+      options.Seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (out.empty())
+      out = arg;
+    else
+      return Usage();
+  }
+  if (out.empty() || options.Rows < 0 || options.Cols < 1) return Usage();
+  GenerateGridFile(options, out);
+  return 0;
+}
+
+int Open(int argc, char** argv) {
+  TBenchUserInterface ui;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--save" && i + 1 < argc)
+      ui.SaveName = argv[++i];
+    else if (ui.OpenName.empty())
+      ui.OpenName = arg;
+    else
+      return Usage();
+  }
+  if (ui.OpenName.empty()) return Usage();
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static char name[] = "kelvane-bench";
+  static char* fixedArgv[] = {name, nullptr};
+  int fixedArgc = 1;
+  QApplication application(fixedArgc, fixedArgv);
+  TForm1 form(ui);
+  form.resize(1280, 900);
+  form.show();
+  QApplication::processEvents();
+
+  auto start = std::chrono::steady_clock::now();
+  form.Open1Click(nullptr);
+  double openSeconds = Seconds(start);
+  QApplication::processEvents();
+  const TOpenTimings& timings = form.OpenTimings();
+
+  double paintTop = PaintMilliseconds(form.SG->viewport());
+  QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(form.SG, &ctrlEnd);
+  QApplication::processEvents();
+  double paintEnd = PaintMilliseconds(form.SG->viewport());
+
+  double saveSeconds = 0;
+  bool same = false;
+  if (!ui.SaveName.empty()) {
+    start = std::chrono::steady_clock::now();
+    form.SaveAs1Click(nullptr);
+    saveSeconds = Seconds(start);
+    same =
+        ui.LastMessage == "File Saved!" && SameFiles(ui.OpenName, ui.SaveName);
+  }
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::ifstream in(ui.OpenName, std::ios::binary | std::ios::ate);
+  std::printf(
+      "{\"file_bytes\":%lld,\"rows\":%d,\"cols\":%d,\"warnings\":%d,\"load_s\":"
+      "%.3f,"
+      "\"scan_s\":%.3f,\"fit_s\":%.3f,\"open_s\":%.3f,\"save_s\":%.3f,\"paint_"
+      "top_ms\":%.2f,"
+      "\"paint_end_ms\":%.2f,\"peak_rss_mb\":%.1f",
+      static_cast<long long>(in.tellg()), form.SG->RowCount(),
+      form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
+      timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
+      paintTop, paintEnd, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (!ui.SaveName.empty())
+    std::printf(",\"same\":%s", same ? "true" : "false");
+  std::printf("}\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  try {
+    if (std::strcmp(argv[1], "gen") == 0) return Generate(argc, argv);
+    if (std::strcmp(argv[1], "open") == 0) return Open(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvane-bench: %s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}

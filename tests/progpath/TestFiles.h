@@ -1,0 +1,44 @@
+#ifndef KELVANE_TESTS_PROGPATH_TESTFILES_H
+#define KELVANE_TESTS_PROGPATH_TESTFILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "progpath/ElfVersionSection.h"
+
+using TBytes = std::vector<std::uint8_t>;
+
+// A PE fixture made by the build from fixtures/<name>.rc, e.g.
+// FixturePath("version", "i686").
+std::string FixturePath(const std::string& name, const std::string& arch);
+
+TBytes ReadBytes(const std::string& path);
+
+// A file in a fresh temporary folder, removed with that folder.
+class TTempFile {
+ public:
+  explicit TTempFile(const TBytes& contents);
+  ~TTempFile();
+  const std::string& Path() const { return FPath; }
+  const std::string& Folder() const { return FFolder; }
+
+ private:
+  std::string FFolder;
+  std::string FPath;
+};
+
+// A small little-endian ELF file with one section besides its name table.
+struct TElfLayout {
+  TBytes File;
+  std::size_t SectionHeader;  // offset of that section's header
+};
+TElfLayout MakeElf(const TBytes& contents, bool is64,
+                   const std::string& sectionName = kVersionSectionName);
+
+// Overwrites the 16-bit little-endian word at "offset".
+void Poke16(TBytes& bytes, std::size_t offset, std::uint16_t value);
+// The offset of the first node of a version record named "name".
+std::size_t NodeOffset(const TBytes& record, const std::u16string& name);
+
+#endif
