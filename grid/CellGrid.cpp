@@ -1,6 +1,7 @@
 #include "grid/CellGrid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -163,56 +164,4 @@ TGridCoord TCellGrid::TabTarget(bool backwards) const {
     }
   }
   return next;
-}
-
-// --- Fitting ----------------------------------------------------------------
-
-int32_t TCellGrid::FitWidthOf(std::string_view text, TCellFont font) const {
-  if (text.empty() || !FMeasurer) return 0;
-  int widest = 0;
-  GridText::TLineReader lines(text);
-  std::string_view line;
-  while (lines.Next(line))
-    widest = std::max(widest, FMeasurer->LineWidth(font, line));
-  int width = widest + 4;
-  return width <= 4 ? 0 : width;
-}
-
-TTextExtent TCellGrid::CellTextExtent(int32_t col, int32_t row) const {
-  std::string_view text = CellView(col, row);
-  TCellFont font =
-      IsHeadingCell(col, row) ? TCellFont::Heading : TCellFont::Grid;
-  if (text.empty() || !FMeasurer) return {};
-  int lineCount = 0;
-  GridText::TLineReader lines(text);
-  std::string_view line;
-  while (lines.Next(line)) ++lineCount;
-  int height = lineCount * FMeasurer->LineHeight(font) + 4;
-  return {FitWidthOf(text, font), height <= 4 ? 0 : height};
-}
-
-void TCellGrid::FitColumnWidth(int32_t col) {
-  CheckIndex(col);
-  if (col >= FColCount) return;
-  int32_t width = 0;
-  for (int32_t row = FRowCount - 1; row >= 0; --row)
-    width = std::max(width, CellTextExtent(col, row).Width);
-  SetColWidths(col, width);
-}
-
-void TCellGrid::FitColumnWidths() {
-  // One pass over the rows, visiting only cells that hold text, gives every
-  // column the same width as fitting the columns one by one.
-  std::vector<int32_t> widths(static_cast<size_t>(FColCount), 0);
-  for (int32_t row = 0; row < FRowCount; ++row) {
-    FStore.ForEachCell(row, [&](int32_t col, std::string_view text) {
-      if (col >= FColCount) return;
-      TCellFont font =
-          IsHeadingCell(col, row) ? TCellFont::Heading : TCellFont::Grid;
-      int32_t& widest = widths[static_cast<size_t>(col)];
-      widest = std::max(widest, FitWidthOf(text, font));
-    });
-  }
-  for (int32_t col = FColCount - 1; col >= 0; --col)
-    SetColWidths(col, widths[static_cast<size_t>(col)]);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/CellStore.h"
 #include "grid/Clipboard.h"
@@ -91,7 +92,7 @@ class TCellGrid {
     return col < FFixedCols || row < FFixedRows;
   }
 
-  // --- Fitting column widths to their text --------------------------------
+  // --- Fitting column widths to their text (CellGridFit.cpp) -------------
   // The measurer is not owned; without one every text measures 0.
   void SetTextMeasurer(TTextMeasurer* measurer) { FMeasurer = measurer; }
   TTextMeasurer* TextMeasurer() const { return FMeasurer; }
@@ -99,7 +100,7 @@ class TCellGrid {
   void FitColumnWidth(int32_t col);
   void FitColumnWidths();
 
-  // --- Grid text (CellGridText.cpp) --------------------------------------
+  // --- Grid text (CellGridText.cpp) --- --------------------------------------
   // Writes the range as grid text at the stream's position. The overload
   // without a stream creates one and hands it to the caller.
   void WriteCellsToStream(TMemoryStream& stream, char separator,

@@ -120,23 +120,49 @@ void TCellGrid::WriteStringToStream(TMemoryStream& stream,
 
 void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
   // The rows go to the temporary file in chunks, so a save needs no second
-  // copy of a large grid in memory; the target changes only on Commit.
+  // copy of a large grid in memory; the target changes only on Commit. Runs
+  // of rows that stand in the loaded text exactly as they are to be written
+  // go to the file straight from it.
   TSafeFileWriter file(fileName);
-  std::string chunk;
+  std::string_view loaded = FStore.AdoptedText();
+  const char* loadedEnd = loaded.data() + loaded.size();
+  std::string_view run;  // rows waiting to be written from the loaded text
+  std::string chunk;     // rows waiting to be written from their cells
+  auto writeRun = [&] {
+    if (!run.empty()) file.Write(run);
+    run = {};
+  };
+  auto writeChunk = [&] {
+    if (!chunk.empty()) file.Write(chunk);
+    chunk.clear();
+  };
   try {
     chunk.reserve(SaveChunk + 4096);
     for (int32_t row = 0; row < FRowCount; ++row) {
+      std::string_view line;
+      if (FStore.RowLine(row, line) &&
+          GridText::IsWrittenRow(line, loadedEnd,
+                                 static_cast<size_t>(FColCount))) {
+        size_t size = line.size() + GridText::RowEnd.size();
+        if (!run.empty() && run.data() + run.size() == line.data()) {
+          run = std::string_view(run.data(), run.size() + size);
+        } else {
+          writeChunk();
+          writeRun();
+          run = std::string_view(line.data(), size);
+        }
+        continue;
+      }
+      writeRun();
       AppendRowText(chunk, row, 0, FColCount - 1, GridText::Tab);
       chunk.append(GridText::RowEnd);
-      if (chunk.size() >= SaveChunk) {
-        file.Write(chunk);
-        chunk.clear();
-      }
+      if (chunk.size() >= SaveChunk) writeChunk();
     }
   } catch (const std::bad_alloc&) {
     throw EStreamError();
   }
-  file.Write(chunk);
+  writeRun();
+  writeChunk();
   file.Commit();
 }
 

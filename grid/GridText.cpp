@@ -1,5 +1,7 @@
 #include "grid/GridText.h"
 
+#include <cstdint>
+
 namespace GridText {
 
 size_t CellCount(std::string_view line, char separator) {
@@ -12,6 +14,31 @@ size_t CellCount(std::string_view line, char separator) {
     p = static_cast<const char*>(hit) + 1;
   }
   return p < end ? count + 1 : count;
+}
+
+size_t CountByte(std::string_view text, char byte) {
+  // Eight bytes at a time: a byte of x is zero exactly where text matches.
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern =
+      0x0101010101010101ull * static_cast<unsigned char>(byte);
+  const char* p = text.data();
+  size_t n = text.size();
+  size_t count = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    uint64_t x = word ^ pattern;
+    uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
+    count += static_cast<size_t>(__builtin_popcountll(zeros));
+  }
+  for (; n > 0; ++p, --n) count += *p == byte;
+  return count;
+}
+
+bool IsWrittenRow(std::string_view line, const char* textEnd, size_t cells) {
+  const char* end = line.data() + line.size();
+  return textEnd - end >= 2 && end[0] == '\r' && end[1] == '\n' &&
+         !line.empty() && line.back() == Tab && CountByte(line, Tab) == cells;
 }
 
 std::string_view CellAt(std::string_view line, char separator, size_t k) {

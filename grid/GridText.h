@@ -79,6 +79,13 @@ class TCellReader {
 // How many cells a line holds by the rules above.
 size_t CellCount(std::string_view line, char separator);
 
+// How many times the byte occurs in the text.
+size_t CountByte(std::string_view text, char byte);
+
+// True when the line, as it stands in the text, is already a whole row of
+// grid text for `cells` columns: each cell followed by a tab, CR LF after.
+bool IsWrittenRow(std::string_view line, const char* textEnd, size_t cells);
+
 // The k-th cell of a line (counted from 0), empty when the line has fewer.
 std::string_view CellAt(std::string_view line, char separator, size_t k);
 

@@ -8,6 +8,30 @@ namespace {
 int32_t Sixtyfourths(qreal pixels) {
   return static_cast<int32_t>(std::lround(pixels * 64));
 }
+
+// Decodes one well-formed UTF-8 sequence of two to four bytes; returns its
+// length, or 0 when the bytes are not one (the caller then lets Qt's
+// decoder decide, so that bad bytes measure as they are painted).
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& ch) {
+  int length;
+  char32_t least;
+  if (*p >= 0xC2 && *p <= 0xDF) {
+    length = 2, least = 0x80, ch = *p & 0x1F;
+  } else if (*p >= 0xE0 && *p <= 0xEF) {
+    length = 3, least = 0x800, ch = *p & 0x0F;
+  } else if (*p >= 0xF0 && *p <= 0xF4) {
+    length = 4, least = 0x10000, ch = *p & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p < length) return 0;
+  for (int i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (p[i] & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
+}
 }  // namespace
 
 TQtTextMeasurer::TFontCache::TFontCache(const QFont& font)
@@ -49,17 +73,24 @@ TQtTextMeasurer::TFontCache& TQtTextMeasurer::Cache(TCellFont which) {
 int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
   TFontCache& cache = Cache(font);
   int64_t width = 0;
-  size_t at = 0;
-  for (; at < line.size(); ++at) {
-    unsigned char byte = static_cast<unsigned char>(line[at]);
-    if (byte >= 0x80) break;
-    width += cache.Ascii[byte];
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+  const unsigned char* end = p + line.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      width += cache.Ascii[*p++];
+      continue;
+    }
+    char32_t ch;
+    int length = DecodeUtf8(p, end, ch);
+    if (length == 0) break;
+    width += cache.Advance(ch);
+    p += length;
   }
-  if (at < line.size()) {
-    // Past the first non-ASCII byte (a character boundary) the decoder of
-    // the rest of the program decides what the bytes are, invalid ones too.
-    QString rest = QString::fromUtf8(line.data() + at,
-                                     static_cast<qsizetype>(line.size() - at));
+  if (p < end) {
+    // Bytes that are not UTF-8: Qt's decoder, which painting uses too,
+    // decides what they show as.
+    QString rest = QString::fromUtf8(reinterpret_cast<const char*>(p),
+                                     static_cast<qsizetype>(end - p));
     for (qsizetype i = 0; i < rest.size(); ++i) {
       char32_t ch = rest[i].unicode();
       if (rest[i].isHighSurrogate() && i + 1 < rest.size() &&
@@ -74,3 +105,7 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
 }
 
 int TQtTextMeasurer::LineHeight(TCellFont font) { return Cache(font).Height; }
+
+const int32_t* TQtTextMeasurer::AsciiAdvances(TCellFont font) {
+  return Cache(font).Ascii.data();
+}

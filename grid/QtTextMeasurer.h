@@ -25,6 +25,7 @@ class TQtTextMeasurer : public TTextMeasurer {
 
   int LineWidth(TCellFont font, std::string_view line) override;
   int LineHeight(TCellFont font) override;
+  const int32_t* AsciiAdvances(TCellFont font) override;
 
  private:
   struct TFontCache {

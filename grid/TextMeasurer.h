@@ -2,6 +2,7 @@
 // Measures single lines of cell text in pixels. The cell grid splits text
 // into lines and applies the fitting rules; the measurer only knows fonts.
 
+#include <cstdint>
 #include <string_view>
 
 enum class TCellFont { Grid, Heading };
@@ -13,4 +14,9 @@ class TTextMeasurer {
   // characters, bytes decoded as UTF-8.
   virtual int LineWidth(TCellFont font, std::string_view line) = 0;
   virtual int LineHeight(TCellFont font) = 0;
+  // A shortcut for plain ASCII, so that fitting millions of cells needs no
+  // call per cell: the advance of every byte below 0x80 in 1/64 pixel, such
+  // that an ASCII line measures (sum of its advances + 32) / 64, rounded
+  // down. Null when the measurer offers none.
+  virtual const int32_t* AsciiAdvances(TCellFont /*font*/) { return nullptr; }
 };

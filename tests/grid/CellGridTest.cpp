@@ -287,4 +287,36 @@ TEST_F(FittingTest, FitColumnWidthMatchesFitColumnWidths) {
   Grid.FitColumnWidth(6);  // beyond the columns: nothing, no error
 }
 
+TEST(FittingLoadedText, GivesTheWidthsThatMeasuringEveryCellGives) {
+  // Large enough to be fitted in two bands; ASCII, non-ASCII, headings,
+  // an edited row and text beyond the columns.
+  std::string text;
+  for (int row = 0; row < 70000; ++row) {
+    text += std::to_string(row * 7919 % 100003) + "\t";
+    text += (row % 1000 == 0 ? "caf\xC3\xA9 cr\xC3\xA8me" : "ab&c") +
+            std::string("\t");
+    text += std::string(static_cast<size_t>(row % 37), 'W') + "\t\t";
+    text += (row == 69999 ? "\xFF\xFE bad bytes" : "x") +
+            std::string("\tbeyond\r\n");
+  }
+  TCellGrid grid;
+  TTableMeasurer measurer;
+  grid.SetTextMeasurer(&measurer);
+  TMemoryStream stream(text);
+  grid.ReadCellsFromStream(&stream, '\t', TCellRange::WholeGrid());
+  grid.SetColCount(5);
+  grid.SetCells(1, 12345,
+                "an edited cell, longer than any other in its column");
+  grid.FitColumnWidths();
+  for (int32_t col = 0; col < 5; ++col) {
+    int32_t together = grid.ColWidths(col);
+    grid.FitColumnWidth(col);
+    EXPECT_EQ(grid.ColWidths(col), together) << col;
+    if (col != 3) {
+      EXPECT_GT(together, 0) << col;
+    }
+  }
+  EXPECT_EQ(0, grid.ColWidths(3));
+}
+
 }  // namespace

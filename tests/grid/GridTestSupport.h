@@ -39,6 +39,32 @@ class TFakeMeasurer : public TTextMeasurer {
   }
 };
 
+// Measures in 1/64 pixel with a table for ASCII, as a real font does, and
+// offers the table so that fitting can skip calls for plain ASCII cells.
+class TTableMeasurer : public TTextMeasurer {
+ public:
+  TTableMeasurer() {
+    for (int b = 0; b < 128; ++b) {
+      FGrid[b] = (b % 7 + 5) * 64 + (b % 3) * 21;
+      FHeading[b] = FGrid[b] + 13;
+    }
+  }
+  int LineWidth(TCellFont font, std::string_view line) override {
+    const int32_t* table = AsciiAdvances(font);
+    int64_t sum = 0;
+    for (unsigned char b : line) sum += b < 0x80 ? table[b] : 11 * 64 + 5;
+    return static_cast<int>((sum + 32) >> 6);
+  }
+  int LineHeight(TCellFont) override { return 13; }
+  const int32_t* AsciiAdvances(TCellFont font) override {
+    return font == TCellFont::Heading ? FHeading : FGrid;
+  }
+
+ private:
+  int32_t FGrid[128];
+  int32_t FHeading[128];
+};
+
 class TFakeClipboard : public TClipboard {
  public:
   bool CanOpen = true;
