@@ -1,15 +1,16 @@
 #include "app/Unit1.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <chrono>
 
 #include "app/AppIcon.h"
-#include "app/BusyCursor.h"
 #include "app/DataExtent.h"
 #include "app/FileDialog.h"
 #include "app/UserInterface.h"
+#include "app/WorkProgress.h"
 #include "grid/SheetGrid.h"
 #include "progpath/Progpath.h"
 
@@ -31,6 +32,28 @@ class TStopwatch {
 };
 
 }  // namespace
+
+// A load or save of the grid, with its progress shown and the window kept
+// open until it ends.
+class TForm1::TGridWork {
+ public:
+  TGridWork(TForm1& form, const char* verb, const std::string& fileName)
+      : FForm(form),
+        FProgress(&form, QString("%1 %2…").arg(
+                             verb, QString::fromLocal8Bit(fileName.c_str()))) {
+    FForm.SG->SetProgress(&FProgress);
+    FForm.FWorking = true;
+  }
+  ~TGridWork() {
+    FForm.SG->SetProgress(nullptr);
+    FForm.FWorking = false;
+  }
+  TProgress* Progress() { return &FProgress; }
+
+ private:
+  TForm1& FForm;
+  TWorkProgress FProgress;
+};
 
 TForm1::TForm1(TUserInterface& ui, QWidget* parent)
     : QMainWindow(parent), TComponent(nullptr), FUi(ui) {
@@ -134,8 +157,8 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     // must not cost the user the grid they have.
     TTextBuffer text;
     {
-      TBusyCursor busy;
-      text = TCellGrid::ReadFileText(OD1->FileName());
+      TGridWork work(*this, "Opening", OD1->FileName());
+      text = TCellGrid::ReadFileText(OD1->FileName(), work.Progress());
     }
     // Through 20 x 20 so that the current cell lands near the top-left.
     SG->SetColCount(20);
@@ -143,7 +166,7 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     SG->SetColCount(800);
     SG->SetRowCount(800);
     {
-      TBusyCursor busy;
+      TGridWork work(*this, "Opening", OD1->FileName());
       SG->LoadCellsFromText(std::move(text));
     }
     FOpenTimings.LoadSeconds = watch.Restart();
@@ -157,7 +180,7 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
   FixFirstColumnAndRow();
   watch.Restart();
   {
-    TBusyCursor busy;
+    TGridWork work(*this, "Fitting the columns of", OD1->FileName());
     SG->FitColumnWidths();
   }
   FOpenTimings.FitSeconds = watch.Restart();
@@ -182,7 +205,7 @@ void TForm1::SaveTo(const std::string& fileName) {
   // Whatever goes wrong, the user is told only that the save failed.
   try {
     {
-      TBusyCursor busy;
+      TGridWork work(*this, "Saving", fileName);
       SG->SaveCellsToFile(fileName);
     }
     FUi.ShowMessage("File Saved!");
@@ -192,6 +215,15 @@ void TForm1::SaveTo(const std::string& fileName) {
 }
 
 void TForm1::Exit1Click(QObject* /*Sender*/) { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A load or a save runs to its end: closing in the middle would leave a
+  // half-loaded grid or ask Qt to tear down what is still being used.
+  if (FWorking)
+    event->ignore();
+  else
+    QMainWindow::closeEvent(event);
+}
 
 void TForm1::Column1Fixed1Click(QObject* /*Sender*/) {
   if (Column1Fixed1->isChecked()) {

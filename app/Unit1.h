@@ -58,7 +58,13 @@ class TForm1 : public QMainWindow, public TComponent {
 
   const TOpenTimings& OpenTimings() const { return FOpenTimings; }
 
+ protected:
+  // Qt event handlers
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  class TGridWork;
+
   void CreateMenu();
   QAction* AddItem(QMenu* menu, const char* name, const char* caption,
                    void (TForm1::*handler)(QObject*));
@@ -69,4 +75,5 @@ class TForm1 : public QMainWindow, public TComponent {
 
   TUserInterface& FUi;
   TOpenTimings FOpenTimings;
+  bool FWorking = false;  // a load or save is running
 };

@@ -17,6 +17,7 @@
 #include "grid/Clipboard.h"
 #include "grid/GridErrors.h"
 #include "grid/MemoryStream.h"
+#include "grid/Progress.h"
 #include "grid/TextBuffer.h"
 #include "grid/TextMeasurer.h"
 
@@ -115,7 +116,8 @@ class TCellGrid {
   // The two halves of LoadCellsFromFile, so that a caller can find out that a
   // file cannot be read before it changes anything: reading raises
   // EFOpenError (or EStreamError when memory runs out) and touches no cell.
-  static TTextBuffer ReadFileText(const std::string& fileName);
+  static TTextBuffer ReadFileText(const std::string& fileName,
+                                  TProgress* progress = nullptr);
   void LoadCellsFromText(TTextBuffer text);
 
   // The clipboard is not owned; without one copies reach nothing and pastes
@@ -131,6 +133,10 @@ class TCellGrid {
   bool StreamToClipboard(TMemoryStream& stream, TClipboardFormat format) const;
   void ClipboardToStream(TMemoryStream& stream, TClipboardFormat format) const;
   static void WriteStringToStream(TMemoryStream& stream, std::string_view text);
+
+  // Told how far loading, fitting and saving have come; not owned.
+  void SetProgress(TProgress* progress) { FProgress = progress; }
+  TProgress* Progress() const { return FProgress; }
 
   // Memory that the cell text takes, for measurements.
   size_t CellMemoryBytes() const { return FStore.MemoryBytes(); }
@@ -176,4 +182,5 @@ class TCellGrid {
   TCellStore FStore;
   TTextMeasurer* FMeasurer = nullptr;
   TClipboard* FClipboard = nullptr;
+  TProgress* FProgress = nullptr;
 };

@@ -121,6 +121,9 @@ void TCellGrid::FitColumnWidths() {
     int32_t from = static_cast<int32_t>(int64_t(FRowCount) * band / bands);
     int32_t to = static_cast<int32_t>(int64_t(FRowCount) * (band + 1) / bands);
     for (int32_t row = from; row < to; ++row) {
+      // Only the calling thread's band reports, as the report may paint.
+      if (band == 0 && FProgress && (row - from) % 65536 == 0)
+        FProgress->Progress(row - from, to - from);
       std::string_view line;
       if (byTable && FStore.RowLine(row, line))
         FitLine(line, row < FFixedRows, FFixedCols, FColCount, tables, fit);

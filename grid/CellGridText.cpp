@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr size_t ClipboardPiece = 0x8000;
 constexpr size_t SaveChunk = size_t(4) << 20;
+constexpr size_t ReadPiece = size_t(64) << 20;
+// Rows between two reports of progress.
+constexpr int32_t ProgressRows = 65536;
 
 // Writer's widening: missing bounds become the grid's edges.
 TCellRange WidenForWriter(TCellRange range, int32_t colCount,
@@ -144,6 +148,10 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
           GridText::IsWrittenRow(line, loadedEnd,
                                  static_cast<size_t>(FColCount))) {
         size_t size = line.size() + GridText::RowEnd.size();
+        if (FProgress && row % ProgressRows == 0) {
+          writeRun();  // so that the report is true of what reached the file
+          FProgress->Progress(row, FRowCount);
+        }
         if (!run.empty() && run.data() + run.size() == line.data()) {
           run = std::string_view(run.data(), run.size() + size);
         } else {
@@ -154,6 +162,8 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
         continue;
       }
       writeRun();
+      if (FProgress && row % ProgressRows == 0)
+        FProgress->Progress(row, FRowCount);
       AppendRowText(chunk, row, 0, FColCount - 1, GridText::Tab);
       chunk.append(GridText::RowEnd);
       if (chunk.size() >= SaveChunk) writeChunk();
@@ -206,6 +216,8 @@ void TCellGrid::ReadLinesAsRows(std::string_view text) {
   std::string_view line;
   for (int64_t row = 0; row <= INT32_MAX && lines.Next(line); ++row) {
     if (row >= FRowCount) SetRowCount(FRowCount + 1);
+    if (FProgress && row % ProgressRows == 0)
+      FProgress->Progress(lines.Offset(line), text.size());
     if (line.empty()) continue;
     // A line of n bytes holds at most n + 1 cells: count only when it could
     // reach past the columns.
@@ -245,7 +257,8 @@ void TCellGrid::ReadCellsCellByCell(std::string_view text, char separator,
 
 // --- Files ------------------------------------------------------------------
 
-TTextBuffer TCellGrid::ReadFileText(const std::string& fileName) {
+TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
+                                    TProgress* progress) {
   int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(fileName);
   struct FdCloser {
@@ -268,7 +281,9 @@ TTextBuffer TCellGrid::ReadFileText(const std::string& fileName) {
         text.Data = std::move(data);
         capacity = larger;
       }
-      ssize_t n = read(fd, text.Data.get() + text.Size, capacity - text.Size);
+      if (progress) progress->Progress(text.Size, capacity - 1);
+      ssize_t n = read(fd, text.Data.get() + text.Size,
+                       std::min(ReadPiece, capacity - text.Size));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw EFOpenError(fileName);
       if (n == 0) break;
