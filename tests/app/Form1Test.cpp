@@ -416,6 +416,22 @@ class TForm1Test : public QObject {
     QCOMPARE(FUi->Errors, std::vector<std::string>());
   }
 
+  void closingWaitsForALongOpenOrSaveToEnd() {
+    // Long enough to report progress, which lets pending events (here a
+    // close asked for meanwhile) be handled while the work runs.
+    Form().show();
+    QTimer::singleShot(0, &Form(), [this] { Form().close(); });
+    Open(Repeat("1\t2\r\n", 200000));
+    QVERIFY(Form().isVisible());
+    QCOMPARE(SG().RowCount(), 200000);
+    QTimer::singleShot(0, &Form(), [this] { Form().close(); });
+    Click(Form().Save1);
+    QVERIFY(Form().isVisible());
+    QCOMPARE(FUi->Messages, std::vector<std::string>{"File Saved!"});
+    Form().close();
+    QVERIFY(!Form().isVisible());
+  }
+
   void exitClosesAtOnce() {
     Form().show();
     SG().SetCells(1, 1, "unsaved");

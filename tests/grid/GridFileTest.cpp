@@ -194,4 +194,45 @@ TEST_F(GridFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EQ(std::vector<std::string>{"data.txt"}, Folder.Names());
 }
 
+class TRecordingProgress : public TProgress {
+ public:
+  std::vector<std::pair<uint64_t, uint64_t>> Reports;
+  void Progress(uint64_t done, uint64_t total) override {
+    Reports.emplace_back(done, total);
+  }
+  // True when every report is within its total and none goes back.
+  bool Steady() const {
+    for (size_t i = 0; i < Reports.size(); ++i) {
+      if (Reports[i].first > Reports[i].second) return false;
+      if (i && Reports[i].second == Reports[i - 1].second &&
+          Reports[i].first < Reports[i - 1].first)
+        return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(GridFileTest, LongLoadsFitsAndSavesReportTheirProgress) {
+  std::string lines;
+  for (int i = 0; i < 200000; ++i)
+    lines += "cell\t" + std::to_string(i) + "\t\r\n";
+  WriteFile(Folder.Path("long.txt"), lines);
+  TRecordingProgress reading, working;
+  TTextBuffer text = TCellGrid::ReadFileText(Folder.Path("long.txt"), &reading);
+  EXPECT_FALSE(reading.Reports.empty());
+  EXPECT_TRUE(reading.Steady());
+
+  TTableMeasurer measurer;
+  Grid.SetTextMeasurer(&measurer);
+  Grid.SetProgress(&working);
+  Grid.LoadCellsFromText(std::move(text));
+  Grid.SetColCount(2);
+  Grid.FitColumnWidths();
+  Grid.SaveCellsToFile(Folder.Path("long.txt"));
+  EXPECT_GE(working.Reports.size(),
+            9u);  // at least three each for load, fit and save
+  EXPECT_TRUE(working.Steady());
+  EXPECT_TRUE(lines == ReadFile(Folder.Path("long.txt")));  // no diff of 3 MB
+}
+
 }  // namespace
