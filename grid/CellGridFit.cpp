@@ -13,14 +13,31 @@ namespace {
 // A file of this many rows is fitted in two bands of rows at once.
 constexpr int32_t RowsForTwoBands = 65536;
 
-struct TDeferredCell {
-  int32_t Col;
-  TCellFont Font;
-  std::string_view Text;
+// A cell that only the measurer can measure, kept for the calling thread
+// (the measurer is not shared between threads); 16 bytes, as a large file
+// may hold millions of them.
+class TDeferredCell {
+ public:
+  TDeferredCell(int32_t col, TCellFont font, std::string_view text)
+      : FText(text.data()),
+        FLength(static_cast<uint32_t>(text.size())),
+        FCol(col),
+        FHeading(font == TCellFont::Heading) {}
+  int32_t Col() const { return FCol; }
+  TCellFont Font() const {
+    return FHeading ? TCellFont::Heading : TCellFont::Grid;
+  }
+  std::string_view Text() const { return {FText, FLength}; }
+
+ private:
+  const char* FText;
+  uint32_t FLength;  // a line of a loaded file is far shorter than 4 GB
+  int32_t FCol : 31;
+  bool FHeading : 1;
 };
 
-// What one band of rows found: the widths of its ASCII cells, and the cells
-// that only the measurer can measure (which must stay on one thread).
+// What one band of rows found: the widths of its ASCII cells, and what only
+// the calling thread may measure.
 struct TBandFit {
   std::vector<int32_t> Widths;
   std::vector<TDeferredCell> Deferred;
@@ -33,9 +50,12 @@ struct TAsciiTables {
 };
 
 // A line of a loaded file holds no line break, so each of its cells is a
-// single line: an ASCII cell measures as the sum of its bytes' advances.
+// single line: an ASCII cell measures as the sum of its bytes' advances;
+// other cells go to measureOther(col, font, text).
+template <class TMeasureOther>
 void FitLine(std::string_view line, bool headingRow, int32_t fixedCols,
-             int32_t colCount, TAsciiTables tables, TBandFit& fit) {
+             int32_t colCount, TAsciiTables tables,
+             std::vector<int32_t>& widths, TMeasureOther&& measureOther) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
   for (int32_t col = 0; col < colCount; ++col) {
@@ -53,13 +73,12 @@ void FitLine(std::string_view line, bool headingRow, int32_t fixedCols,
     if (p > start) {
       if (ascii) {
         int32_t width = static_cast<int32_t>((sum + 32) >> 6) + 4;
-        int32_t& widest = fit.Widths[static_cast<size_t>(col)];
+        int32_t& widest = widths[static_cast<size_t>(col)];
         if (width > 4 && width > widest) widest = width;
       } else {
         std::string_view text(reinterpret_cast<const char*>(start),
                               static_cast<size_t>(p - start));
-        fit.Deferred.push_back(
-            {col, heading ? TCellFont::Heading : TCellFont::Grid, text});
+        measureOther(col, heading ? TCellFont::Heading : TCellFont::Grid, text);
       }
     }
     if (p >= end) break;
@@ -125,10 +144,22 @@ void TCellGrid::FitColumnWidths() {
       if (band == 0 && FProgress && (row - from) % 65536 == 0)
         FProgress->Progress(row - from, to - from);
       std::string_view line;
-      if (byTable && FStore.RowLine(row, line))
-        FitLine(line, row < FFixedRows, FFixedCols, FColCount, tables, fit);
-      else
+      if (!byTable || !FStore.RowLine(row, line)) {
         fit.RowsOfCells.push_back(row);
+      } else if (band == 0) {
+        FitLine(line, row < FFixedRows, FFixedCols, FColCount, tables,
+                fit.Widths,
+                [&](int32_t col, TCellFont font, std::string_view text) {
+                  int32_t& widest = fit.Widths[static_cast<size_t>(col)];
+                  widest = std::max(widest, FitWidthOf(text, font));
+                });
+      } else {
+        FitLine(line, row < FFixedRows, FFixedCols, FColCount, tables,
+                fit.Widths,
+                [&](int32_t col, TCellFont font, std::string_view text) {
+                  fit.Deferred.emplace_back(col, font, text);
+                });
+      }
     }
   };
   if (bands == 2) {
@@ -144,8 +175,8 @@ void TCellGrid::FitColumnWidths() {
     for (size_t col = 0; col < widths.size(); ++col)
       widths[col] = std::max(widths[col], fit.Widths[col]);
     for (const TDeferredCell& cell : fit.Deferred) {
-      int32_t& widest = widths[static_cast<size_t>(cell.Col)];
-      widest = std::max(widest, FitWidthOf(cell.Text, cell.Font));
+      int32_t& widest = widths[static_cast<size_t>(cell.Col())];
+      widest = std::max(widest, FitWidthOf(cell.Text(), cell.Font()));
     }
     for (int32_t row : fit.RowsOfCells) {
       FStore.ForEachCell(row, [&](int32_t col, std::string_view text) {

@@ -187,9 +187,7 @@ void TCellGrid::ReadCellsFromStream(TMemoryStream* stream, char separator,
   if (FStore.Empty() && separator == GridText::Tab &&
       WidenForReader(range) == WidenForReader(TCellRange::WholeGrid()) &&
       !bytes.empty()) {
-    text.Data.reset(new char[bytes.size()]);
-    std::memcpy(text.Data.get(), bytes.data(), bytes.size());
-    text.Size = bytes.size();
+    text = TTextBuffer::CopyOf(bytes);
     ReadCellsFromBuffer(std::move(text), separator, range);
   } else {
     ReadCellsCellByCell(bytes, separator, range);
@@ -272,14 +270,14 @@ TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
   size_t capacity =
       S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
   try {
-    text.Data.reset(new char[capacity]);
+    text = TTextBuffer::Allocate(capacity);
     for (;;) {
       if (text.Size == capacity) {  // the file grew, or is not a plain file
-        size_t larger = capacity * 2;
-        std::unique_ptr<char[]> data(new char[larger]);
-        std::memcpy(data.get(), text.Data.get(), text.Size);
-        text.Data = std::move(data);
-        capacity = larger;
+        capacity *= 2;
+        TTextBuffer larger = TTextBuffer::Allocate(capacity);
+        std::memcpy(larger.Data.get(), text.Data.get(), text.Size);
+        larger.Size = text.Size;
+        text = std::move(larger);
       }
       if (progress) progress->Progress(text.Size, capacity - 1);
       ssize_t n = read(fd, text.Data.get() + text.Size,

@@ -17,10 +17,12 @@ size_t CellCount(std::string_view line, char separator) {
 }
 
 size_t CountByte(std::string_view text, char byte) {
-  // Eight bytes at a time: a byte of x is zero exactly where text matches.
+  // Eight bytes at a time: a byte of x is zero exactly where the text
+  // matches; each such byte leaves a 1 in its lane, and a multiply adds the
+  // eight lanes up in the top byte.
   constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t pattern =
-      0x0101010101010101ull * static_cast<unsigned char>(byte);
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  const uint64_t pattern = Ones * static_cast<unsigned char>(byte);
   const char* p = text.data();
   size_t n = text.size();
   size_t count = 0;
@@ -28,8 +30,8 @@ size_t CountByte(std::string_view text, char byte) {
     uint64_t word;
     std::memcpy(&word, p, 8);
     uint64_t x = word ^ pattern;
-    uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
-    count += static_cast<size_t>(__builtin_popcountll(zeros));
+    uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7) >> 7;
+    count += static_cast<size_t>((zeros * Ones) >> 56);
   }
   for (; n > 0; ++p, --n) count += *p == byte;
   return count;
