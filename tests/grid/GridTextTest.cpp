@@ -193,8 +193,21 @@ TEST(GridTextRoundTrip, TabsAndLineBreaksInACellSplitIt) {
   EXPECT_EQ("a,b,c|d,,|e,f,", Dump(copy));
 }
 
-// --- Clipboard
-// ----------------------------------------------------------------
+TEST(GridTextBytes, CountByteCountsInEveryPositionOfAWord) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += (i % 3 == 0 || i > 30) ? '\t' : static_cast<char>(0x80 + i);
+  for (size_t from = 0; from < 9; ++from)
+    for (size_t length = 0; from + length <= text.size(); ++length) {
+      std::string_view part = std::string_view(text).substr(from, length);
+      ASSERT_EQ(static_cast<size_t>(std::count(part.begin(), part.end(), '\t')),
+                GridText::CountByte(part, '\t'))
+          << from << "+" << length;
+    }
+  EXPECT_EQ(3u, GridText::CountByte("\xFF\x09\x89\x09\x00\x09\x7F", '\t'));
+}
+
+// --- Clipboard ----------------------------------------------------------
 
 class ClipboardTest : public ::testing::Test {
  protected:
