@@ -204,7 +204,7 @@ TEST(GridTextBytes, CountByteCountsInEveryPositionOfAWord) {
                 GridText::CountByte(part, '\t'))
           << from << "+" << length;
     }
-  EXPECT_EQ(3u, GridText::CountByte("\xFF\x09\x89\x09\x00\x09\x7F", '\t'));
+  EXPECT_EQ(3u, GridText::CountByte("\xFF\x09\x89\x09\x00\x09\x7F"s, '\t'));
 }
 
 // --- Clipboard ----------------------------------------------------------
