@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "grid/GridErrors.h"
 
 namespace {
+
+constexpr size_t FlushPiece = size_t(8) << 20;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -96,11 +99,21 @@ void TSafeFileWriter::Write(std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(FFd, p, left);
+    // Large writes go in pieces, each sent on to the disk at once, so that
+    // the disk works while the rest is written and the flush at the end
+    // waits for little.
+    ssize_t n = ::write(FFd, p, std::min(left, FlushPiece));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw EWriteError();
     p += n;
     left -= static_cast<size_t>(n);
+    FWritten += static_cast<size_t>(n);
+    if (FWritten - FFlushed >= FlushPiece) {
+      sync_file_range(FFd, static_cast<off_t>(FFlushed),
+                      static_cast<off_t>(FWritten - FFlushed),
+                      SYNC_FILE_RANGE_WRITE);
+      FFlushed = FWritten;
+    }
   }
 }
 

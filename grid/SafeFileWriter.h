@@ -33,4 +33,6 @@ class TSafeFileWriter {
   std::string FTarget;
   std::string FTempPath;
   int FFd = -1;
+  size_t FWritten = 0;  // bytes written so far
+  size_t FFlushed = 0;  // bytes already sent on to the disk
 };
