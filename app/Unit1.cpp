@@ -1,10 +1,14 @@
 #include "app/Unit1.h"
 
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <chrono>
+#include <new>
+#include <vector>
 
 #include "app/AppIcon.h"
 #include "app/DataExtent.h"
@@ -30,6 +34,38 @@ class TStopwatch {
   std::chrono::steady_clock::time_point FStart =
       std::chrono::steady_clock::now();
 };
+
+// What the Open command changes before it loads, to be put back when the
+// load fails: the cells are the load's own to keep or restore.
+struct TGridShape {
+  int32_t Cols, Rows;
+  std::vector<int32_t> Widths;  // empty when the grid has no width list
+  TGridCoord Current, Anchor;
+};
+
+TGridShape ShapeOf(const TSheetGrid& grid) {
+  TGridShape shape{
+      grid.ColCount(), grid.RowCount(), {}, grid.Current(), grid.Anchor()};
+  if (grid.HasColWidthList())
+    for (int32_t col = 0; col < grid.ColCount(); ++col)
+      shape.Widths.push_back(grid.ColWidths(col));
+  return shape;
+}
+
+void Restore(TSheetGrid& grid, const TGridShape& shape) {
+  grid.SetColCount(shape.Cols);
+  grid.SetRowCount(shape.Rows);
+  for (size_t col = 0; col < shape.Widths.size(); ++col)
+    grid.SetColWidths(static_cast<int32_t>(col), shape.Widths[col]);
+  grid.MoveCurrent(shape.Anchor.Col, shape.Anchor.Row);
+  grid.MoveCurrent(shape.Current.Col, shape.Current.Row, /*extend=*/true);
+}
+
+// A name that File > Save would write over: it exists and is no folder.
+bool IsExistingFile(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -151,23 +187,37 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 void TForm1::Open1Click(QObject* /*Sender*/) {
   FOpenTimings = {};
   TStopwatch watch;
+  const std::string previousName = OD1->FileName();
   if (OD1->Execute()) {
     watch.Restart();
     // Read the file before touching the grid: a name that cannot be read
     // must not cost the user the grid they have.
     TTextBuffer text;
-    {
+    try {
       TGridWork work(*this, "Opening", OD1->FileName());
       text = TCellGrid::ReadFileText(OD1->FileName(), work.Progress());
+    } catch (...) {
+      // The grid still holds the file it came from: File > Save must not
+      // write it over a file that exists but could not be read.
+      if (IsExistingFile(OD1->FileName())) OD1->SetFileName(previousName);
+      throw;
     }
+    const TGridShape shape = ShapeOf(*SG);
     // Through 20 x 20 so that the current cell lands near the top-left.
     SG->SetColCount(20);
     SG->SetRowCount(20);
     SG->SetColCount(800);
     SG->SetRowCount(800);
-    {
+    try {
       TGridWork work(*this, "Opening", OD1->FileName());
       SG->LoadCellsFromText(std::move(text));
+    } catch (const EStreamError&) {
+      // Out of memory part way: the load kept the cells as they were; the
+      // window is put back too, and File > Save goes on writing the file
+      // that the grid came from, not the one that could not be loaded.
+      Restore(*SG, shape);
+      OD1->SetFileName(previousName);
+      throw;
     }
     FOpenTimings.LoadSeconds = watch.Restart();
     auto warn = [this](const std::string& warning) {

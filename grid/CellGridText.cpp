@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "grid/CellGrid.h"
 #include "grid/SafeFileWriter.h"
@@ -294,9 +295,23 @@ TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
 }
 
 void TCellGrid::LoadCellsFromText(TTextBuffer text) {
-  FStore.Clear();
-  ViewInvalidateGrid();
-  ReadCellsFromBuffer(std::move(text), GridText::Tab, TCellRange::WholeGrid());
+  // All or nothing: a load that runs out of memory part way leaves the cells
+  // and the counts as they were, so the old grid is kept until the new one
+  // is complete.
+  const int32_t cols = FColCount, rows = FRowCount;
+  TCellStore previous;
+  std::swap(previous, FStore);
+  try {
+    ViewInvalidateGrid();
+    ReadCellsFromBuffer(std::move(text), GridText::Tab,
+                        TCellRange::WholeGrid());
+  } catch (const std::bad_alloc&) {
+    std::swap(previous, FStore);
+    SetRowCount(rows);
+    SetColCount(cols);
+    ViewInvalidateGrid();
+    throw EStreamError();
+  }
 }
 
 void TCellGrid::LoadCellsFromFile(const std::string& fileName) {

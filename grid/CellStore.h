@@ -21,6 +21,8 @@ class TCellStore {
  public:
   TCellStore();
   ~TCellStore();
+  TCellStore(TCellStore&&) noexcept = default;
+  TCellStore& operator=(TCellStore&&) noexcept = default;
 
   // The returned view stays valid until the store next changes.
   std::string_view Get(int32_t col, int32_t row) const;

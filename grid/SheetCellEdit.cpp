@@ -1,6 +1,7 @@
 #include "grid/SheetCellEdit.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QWheelEvent>
 
 #include "grid/SheetGrid.h"
@@ -90,4 +91,11 @@ void TSheetCellEdit::wheelEvent(QWheelEvent* event) {
   // The wheel belongs to the grid: it moves the current cell (and so
   // closes this editor).
   FGrid->wheelEvent(event);
+}
+
+void TSheetCellEdit::insertFromMimeData(const QMimeData* source) {
+  // Qt's own insert (6.4) crashes on data that holds no format at all, which
+  // is what the X clipboard gives once the program that filled it has ended.
+  if (!source || source->formats().isEmpty()) return;
+  QPlainTextEdit::insertFromMimeData(source);
 }

@@ -27,9 +27,10 @@ class TSheetCellEdit : public QPlainTextEdit {
   static std::string CellTextOf(const QString& rawText);
 
  protected:
-  // --- Qt event handlers (Qt's names) ---
+  // --- Qt overrides (Qt's names) ---
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   void TextChanged();

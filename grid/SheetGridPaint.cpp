@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "grid/GridText.h"
 #include "grid/SheetGrid.h"
@@ -127,8 +128,10 @@ void TSheetGrid::PaintText(TPaintContext& context, std::string_view text,
   QPainter& painter = context.Painter;
   painter.setClipRect(box);
   // Each line break starts a line; lines below the box, and bytes far
-  // beyond its right edge, are never decoded or drawn.
-  const size_t maxBytes = 4 * (static_cast<size_t>(box.width()) + 16);
+  // beyond its right edge or the viewport's, are never decoded or drawn: a
+  // column fitted to a text of millions of bytes is far wider than the view.
+  const int shown = std::min(box.right(), viewport()->width()) - box.left();
+  const size_t maxBytes = 4 * (static_cast<size_t>(std::max(shown, 0)) + 16);
   GridText::TLineReader lines(text);
   std::string_view line;
   for (int y = box.top(); y <= box.bottom() && lines.Next(line);

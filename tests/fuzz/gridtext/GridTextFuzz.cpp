@@ -1,0 +1,317 @@
+// Feeds arbitrary bytes to the grid text reader and checks what any reading
+// must keep true, against a plain model of the text's lines and cells:
+//  - into an empty grid over the whole grid (the lines become rows of the
+//    adopted text) and, for the same text, cell by cell into a grid that has
+//    held text: both give the model's cells, the same counts and the same
+//    written text, also after the same edits;
+//  - into a grid full of text over a bounded range: the range gets the
+//    model's cells, every other cell keeps its text, counts only grow;
+//  - the text written for a range reads back into the same cells;
+//  - a saved file holds exactly the text written for the whole grid.
+//
+// The first byte chooses the kind of reading, the next 16 the counts, the
+// ranges and the edits; the rest is the text. So a seed can be plain text:
+// "0" or "1", sixteen letters, then grid text.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/CellGrid.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int32_t col = -1, int32_t row = -1) {
+  std::fprintf(stderr, "grid text invariant broken: %s at (%d, %d)\n", what,
+               col, row);
+  std::abort();
+}
+
+void Check(bool ok, const char* what, int32_t col = -1, int32_t row = -1) {
+  if (!ok) Fail(what, col, row);
+}
+
+// The reader's rules, written out byte by byte: the text ends at its first
+// NUL; CR LF, CR and LF end a line; a line end at the very end adds no line;
+// each tab ends a cell and text after the last tab is one more cell.
+using TModel = std::vector<std::vector<std::string>>;
+
+TModel ModelOf(std::string_view text) {
+  TModel lines;
+  size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  std::vector<std::string> cells;
+  std::string cell;
+  bool open = false;  // something of the current line has been seen
+  auto endLine = [&] {
+    if (!cell.empty()) cells.push_back(cell);
+    lines.push_back(cells);
+    cells.clear();
+    cell.clear();
+    open = false;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      endLine();
+    } else if (c == '\n') {
+      endLine();
+    } else if (c == '\t') {
+      cells.push_back(cell);
+      cell.clear();
+      open = true;
+    } else {
+      cell.push_back(c);
+      open = true;
+    }
+  }
+  if (open) endLine();
+  return lines;
+}
+
+constexpr size_t ParamBytes = 16;
+
+// Reads the parameter bytes as small numbers; past them, each is its lowest.
+class TParams {
+ public:
+  explicit TParams(std::string_view bytes) : FBytes(bytes) {}
+  int Next(int lowest, int highest) {
+    if (FPos >= FBytes.size()) return lowest;
+    auto byte = static_cast<unsigned char>(FBytes[FPos++]);
+    return lowest + byte % (highest - lowest + 1);
+  }
+
+ private:
+  std::string_view FBytes;
+  size_t FPos = 0;
+};
+
+std::string Written(const TCellGrid& grid, TCellRange range) {
+  return std::string(grid.WriteCellsToStream('\t', range)->Bytes());
+}
+
+// The writer's text for a range, built from the cells one by one.
+std::string Expected(const TCellGrid& grid, TCellRange r) {
+  if (r.Left < 0) r.Left = 0;
+  if (r.Top < 0) r.Top = 0;
+  if (r.Right < r.Left) r.Right = grid.ColCount() - 1;
+  if (r.Bottom < r.Top) r.Bottom = grid.RowCount() - 1;
+  std::string out;
+  for (int32_t row = r.Top; row <= r.Bottom; ++row) {
+    for (int32_t col = r.Left; col <= r.Right; ++col)
+      out += grid.Cells(col, row) + '\t';
+    out += "\r\n";
+  }
+  return out;
+}
+
+void Read(TCellGrid& grid, std::string_view text, TCellRange range) {
+  TMemoryStream stream{std::string(text)};
+  stream.Seek(stream.Size());  // the reader starts from the beginning anyway
+  grid.ReadCellsFromStream(&stream, '\t', range);
+}
+
+// What SaveCellsToFile writes, through a file in a folder of this run's own
+// (in memory where the system has one, so that flushing costs nothing).
+std::string Saved(const TCellGrid& grid) {
+  static const std::string folder = [] {
+    std::string pattern = access("/dev/shm", W_OK) == 0
+                              ? "/dev/shm/kelvane-fuzz-XXXXXX"
+                              : "/tmp/kelvane-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) Fail("no folder for saving");
+    static std::string made = pattern;
+    std::atexit([] {
+      unlink((made + "/grid.txt").c_str());
+      rmdir(made.c_str());
+    });
+    return pattern;
+  }();
+  const std::string path = folder + "/grid.txt";
+  grid.SaveCellsToFile(path);
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Small grids only: the checks visit every cell of the counts.
+bool Small(const TCellGrid& grid) {
+  return int64_t(grid.ColCount()) * grid.RowCount() <= (1 << 16);
+}
+
+const char* const EditTexts[3] = {"", "e", "a text longer than inline cells"};
+
+// Into an empty grid and cell by cell into one that has held text.
+void WholeGrid(TParams& p, std::string_view text) {
+  const TModel model = ModelOf(text);
+  const int32_t cols0 = p.Next(1, 6), rows0 = p.Next(1, 6);
+  TCellGrid adopted, byCell, loaded;
+  for (TCellGrid* grid : {&adopted, &byCell, &loaded}) {
+    grid->SetColCount(cols0);
+    grid->SetRowCount(rows0);
+  }
+  byCell.SetCells(3, 3, "gone");  // the store is no longer empty
+  byCell.SetCells(3, 3, "");
+  loaded.SetCells(1, 2, "replaced by the load");
+
+  Read(adopted, text, TCellRange::WholeGrid());
+  Read(byCell, text, {-1, -1, -7, -3});  // widens to the whole grid too
+  loaded.LoadCellsFromText(TTextBuffer::CopyOf(text));
+
+  size_t widest = 0;
+  for (const auto& line : model) widest = std::max(widest, line.size());
+  const int32_t rows = std::max<int32_t>(rows0, int32_t(model.size()));
+  const int32_t cols = std::max<int32_t>(cols0, int32_t(widest));
+  for (TCellGrid* grid : {&adopted, &byCell, &loaded}) {
+    Check(grid->RowCount() == rows, "row count");
+    Check(grid->ColCount() == cols, "column count");
+    for (int32_t row = 0; row < int32_t(model.size()) + 2; ++row) {
+      const std::vector<std::string> none;
+      const auto& line = row < int32_t(model.size()) ? model[row] : none;
+      for (int32_t col = 0; col < int32_t(line.size()) + 2; ++col) {
+        std::string expected = col < int32_t(line.size()) ? line[col] : "";
+        Check(grid->Cells(col, row) == expected, "cell", col, row);
+      }
+    }
+  }
+  Check(adopted.Cells(1, 2) == loaded.Cells(1, 2), "load empties first");
+
+  // The same edits on each grid keep them alike: a text set, or a row
+  // cleared.
+  TCellRange range{p.Next(-1, 7), p.Next(-1, 7), p.Next(-1, 7), p.Next(-1, 7)};
+  for (int edits = p.Next(0, 3); edits > 0; --edits) {
+    int32_t col = p.Next(0, 5), row = p.Next(0, 5);
+    int kind = p.Next(0, 3);
+    for (TCellGrid* grid : {&adopted, &byCell, &loaded}) {
+      if (kind < 3)
+        grid->SetCells(col, row, EditTexts[kind]);
+      else
+        grid->ClearRow(row);
+    }
+  }
+
+  if (Small(adopted)) {
+    const std::string all = Written(adopted, TCellRange::WholeGrid());
+    Check(all == Expected(adopted, TCellRange::WholeGrid()), "whole write");
+    Check(Written(byCell, TCellRange::WholeGrid()) == all, "write by cell");
+    Check(Written(loaded, TCellRange::WholeGrid()) == all, "write loaded");
+    Check(Saved(adopted) == all, "save");
+    Check(Saved(loaded) == all, "save loaded");
+
+    // Saved text read back: the same cells, and it writes the same again.
+    TCellGrid again;
+    again.SetColCount(1);
+    again.SetRowCount(1);
+    Read(again, all, TCellRange::WholeGrid());
+    Check(again.RowCount() == adopted.RowCount(), "round trip rows");
+    Check(again.ColCount() == adopted.ColCount(), "round trip cols");
+    Check(Written(again, TCellRange::WholeGrid()) == all, "round trip");
+  }
+  if (!Small(adopted)) return;
+  const std::string part = Written(adopted, range);
+  Check(part == Expected(adopted, range), "range write");
+  Check(Written(byCell, range) == part, "range write by cell");
+
+  // A stream that holds bytes receives the text after them.
+  TMemoryStream stream{std::string("head")};
+  stream.Seek(4);
+  adopted.WriteCellsToStream(stream, '\t', range);
+  Check(stream.Bytes() == "head" + part, "write at position");
+}
+
+// Into a grid full of text, over a bounded range.
+void BoundedRange(TParams& p, std::string_view text) {
+  const TModel model = ModelOf(text);
+  const int32_t cols0 = p.Next(1, 8), rows0 = p.Next(1, 8);
+  TCellRange range{p.Next(-1, 8), p.Next(-1, 8), p.Next(-1, 12),
+                   p.Next(-1, 12)};
+  const int32_t extent = 16;  // cells beyond the counts hold text too
+  TCellGrid grid;
+  grid.SetColCount(cols0);
+  grid.SetRowCount(rows0);
+  auto marker = [](int32_t col, int32_t row) {
+    return "m" + std::to_string(col) + "," + std::to_string(row);
+  };
+  for (int32_t row = 0; row < extent; ++row)
+    for (int32_t col = 0; col < extent; ++col)
+      grid.SetCells(col, row, marker(col, row));
+
+  Read(grid, text, range);
+
+  // The reader's widening, and its counts raised one step at a time.
+  TCellRange r = range;
+  if (r.Left < 0) r.Left = 0;
+  if (r.Top < 0) r.Top = 0;
+  if (r.Right < r.Left) r.Right = INT32_MAX;
+  if (r.Bottom < r.Top) r.Bottom = INT32_MAX;
+  int64_t cols = cols0, rows = rows0;
+  std::map<std::pair<int64_t, int64_t>, std::string> set;
+  int64_t row = r.Top;
+  for (size_t i = 0; i < model.size() && row <= r.Bottom; ++i, ++row) {
+    if (row >= rows) ++rows;
+    int64_t col = r.Left;
+    for (size_t k = 0; k < model[i].size() && col <= r.Right; ++k, ++col) {
+      if (col >= cols) ++cols;
+      set[{col, row}] = model[i][k];
+    }
+  }
+  Check(grid.ColCount() == cols && cols >= cols0, "bounded column count");
+  Check(grid.RowCount() == rows && rows >= rows0, "bounded row count");
+  const int32_t lastRow = std::max<int32_t>(extent, r.Top + model.size() + 1);
+  for (int32_t y = 0; y <= lastRow; ++y) {
+    int32_t lastCol = extent;
+    if (y >= r.Top && size_t(y - r.Top) < model.size())
+      lastCol = std::max<int32_t>(lastCol, r.Left + model[y - r.Top].size());
+    for (int32_t x = 0; x <= lastCol; ++x) {
+      auto hit = set.find({x, y});
+      std::string expected = hit != set.end()             ? hit->second
+                             : (x < extent && y < extent) ? marker(x, y)
+                                                          : "";
+      Check(grid.Cells(x, y) == expected, "bounded cell", x, y);
+    }
+  }
+
+  // Text written for a range reads back into the same cells, over the same
+  // range of a grid that holds other text, and leaves the rest alone.
+  TCellRange out{p.Next(0, 6), p.Next(0, 6), p.Next(0, 9), p.Next(0, 9)};
+  if (out.Right < out.Left) std::swap(out.Left, out.Right);
+  if (out.Bottom < out.Top) std::swap(out.Top, out.Bottom);
+  const std::string written = Written(grid, out);
+  Check(written == Expected(grid, out), "bounded write");
+  TCellGrid back;
+  back.SetColCount(1);
+  back.SetRowCount(1);
+  for (int32_t y = 0; y <= out.Bottom + 1; ++y)
+    for (int32_t x = 0; x <= out.Right + 1; ++x) back.SetCells(x, y, "o");
+  Read(back, written, out);
+  for (int32_t y = 0; y <= out.Bottom + 1; ++y)
+    for (int32_t x = 0; x <= out.Right + 1; ++x) {
+      bool inside =
+          x >= out.Left && x <= out.Right && y >= out.Top && y <= out.Bottom;
+      Check(back.Cells(x, y) == (inside ? grid.Cells(x, y) : "o"), "read back",
+            x, y);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.empty()) return 0;
+  const bool bounded = static_cast<unsigned char>(input[0]) % 2 == 1;
+  input.remove_prefix(1);
+  TParams params(input.substr(0, ParamBytes));
+  std::string_view text = input.substr(std::min(input.size(), ParamBytes));
+  if (bounded)
+    BoundedRange(params, text);
+  else
+    WholeGrid(params, text);
+  return 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The main window with scripted dialogs and boxes, and the verbs that the
+// window-level fault tests drive it with. Menu clicks go through the
+// application's event dispatch, as a real click does, so an error that a
+// command lets through reaches the error display.
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/FileDialog.h"
+#include "app/Unit1.h"
+#include "grid/SheetGrid.h"
+#include "tests/app/Printers.h"
+#include "tests/app/ScriptedUserInterface.h"
+#include "tests/grid/GridTestSupport.h"
+
+// Everything of the window that a failed command must leave alone.
+struct TWindowState {
+  int32_t Cols = 0, Rows = 0, FixedCols = 0, FixedRows = 0;
+  std::vector<int32_t> Widths;
+  TGridCoord Current, Anchor;
+  bool ColumnMark = false, RowMark = false, AutoSelectMark = false;
+  std::string Text;  // the grid text of every cell within the counts
+
+  bool operator==(const TWindowState& o) const {
+    return Cols == o.Cols && Rows == o.Rows && FixedCols == o.FixedCols &&
+           FixedRows == o.FixedRows && Widths == o.Widths &&
+           Current == o.Current && Anchor == o.Anchor &&
+           ColumnMark == o.ColumnMark && RowMark == o.RowMark &&
+           AutoSelectMark == o.AutoSelectMark && Text == o.Text;
+  }
+  bool operator!=(const TWindowState& o) const { return !(*this == o); }
+};
+
+class TWindowFixture {
+ public:
+  TWindowFixture()
+      : FUi(std::make_unique<TScriptedUserInterface>()),
+        FForm(std::make_unique<TForm1>(*FUi)) {
+    static_cast<TApplication*>(qApp)->SetUserInterface(FUi.get());
+    // Commands run as another user must reach the folder.
+    chmod(Folder.Path().c_str(), 0777);
+  }
+  ~TWindowFixture() {
+    FForm.reset();
+    static_cast<TApplication*>(qApp)->SetUserInterface(nullptr);
+  }
+
+  TForm1& Form() { return *FForm; }
+  TSheetGrid& SG() { return *FForm->SG; }
+  TScriptedUserInterface& Ui() { return *FUi; }
+
+  std::string Path(const std::string& name) const { return Folder.Path(name); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    WriteFile(Path(name), bytes);
+    return Path(name);
+  }
+
+  void Click(QAction* item) {
+    QMetaObject::invokeMethod(item, &QAction::trigger, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(item, QEvent::MetaCall);
+  }
+  void Open(const std::string& path) {
+    FUi->Answers.push_back(path);
+    Click(Form().Open1);
+  }
+  void Save() { Click(Form().Save1); }
+  void SaveAs(const std::string& path) {
+    FUi->Answers.push_back(path);
+    Click(Form().SaveAs1);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = Form().focusWidget();
+    QTest::keyClick(focused ? focused : &SG(), key, modifiers);
+  }
+  // Paints the whole window into an image, as showing it would.
+  void Show() {
+    Form().show();
+    (void)Form().grab();
+  }
+  // Boxes shown since the last call, and none of them any more.
+  std::vector<std::string> TakeMessages() {
+    return std::exchange(FUi->Messages, {});
+  }
+  std::vector<std::string> TakeErrors() {
+    return std::exchange(FUi->Errors, {});
+  }
+
+  std::string GridText() {
+    return std::string(
+        SG().WriteCellsToStream('\t', TCellRange::WholeGrid())->Bytes());
+  }
+  TWindowState State() {
+    TWindowState state{SG().ColCount(),
+                       SG().RowCount(),
+                       SG().FixedCols(),
+                       SG().FixedRows(),
+                       {},
+                       SG().Current(),
+                       SG().Anchor(),
+                       Form().Column1Fixed1->isChecked(),
+                       Form().Row1Fixed1->isChecked(),
+                       Form().AutoSelectText1->isChecked(),
+                       GridText()};
+    for (int32_t col = 0; col < SG().ColCount(); ++col)
+      state.Widths.push_back(SG().ColWidths(col));
+    return state;
+  }
+
+  // A window that holds an opened file, edited since, with its headings
+  // unfixed and a range selected: a state that a failed command could spoil
+  // in many ways.
+  TWindowState Prepare(const std::string& name = "data.txt") {
+    Open(Write(name, OldText));
+    SG().SetCells(2, 1, "edited");
+    Click(Form().Column1Fixed1);
+    SG().SetColWidths(2, 123);
+    SG().MoveCurrent(1, 2);
+    SG().MoveCurrent(2, 3, /*extend=*/true);
+    TakeMessages();
+    return State();
+  }
+
+  TTempFolder Folder;
+  const std::string OldText =
+      "k\tx\ty\t\r\n1\ta\tb\t\r\n2\tc\td\t\r\n3\te\tf\t\r\n";
+
+ private:
+  std::unique_ptr<TScriptedUserInterface> FUi;
+  std::unique_ptr<TForm1> FForm;
+};
+
+// The application object that every window test runs under.
+#define KELVANE_WINDOW_TEST_MAIN(TestClass) \
+  int main(int argc, char** argv) {         \
+    TApplication app(argc, argv);           \
+    app.SetTitle("Kelvane");                \
+    app.setQuitOnLastWindowClosed(false);   \
+    TestClass test;                         \
+    return QTest::qExec(&test, argc, argv); \
+  }
