@@ -258,22 +258,23 @@ void TCellGrid::ReadCellsCellByCell(std::string_view text, char separator,
 
 TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
                                     TProgress* progress) {
-  int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on open, and only plain files: a named pipe without a
+  // writer would hang the program, and a device may never end.
+  int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(fileName);
   struct FdCloser {
     int Fd;
     ~FdCloser() { close(Fd); }
   } closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw EFOpenError(fileName);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(fileName);
 
   TTextBuffer text;
-  size_t capacity =
-      S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  size_t capacity = static_cast<size_t>(st.st_size) + 1;
   try {
     text = TTextBuffer::Allocate(capacity);
     for (;;) {
-      if (text.Size == capacity) {  // the file grew, or is not a plain file
+      if (text.Size == capacity) {  // the file grew while it was read
         capacity *= 2;
         TTextBuffer larger = TTextBuffer::Allocate(capacity);
         std::memcpy(larger.Data.get(), text.Data.get(), text.Size);
