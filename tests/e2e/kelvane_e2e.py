@@ -31,6 +31,19 @@ class Desktop:
         self.xvfb = self.kelvane = None
 
     def start(self, exe):
+        # A new X server now and then refuses its first client when several
+        # start at once; a fresh server and program are then tried again.
+        for attempt in range(3):
+            try:
+                return self.start_once(exe)
+            except Failure:
+                self.close()
+                for folder in ("home", "runtime"):
+                    shutil.rmtree(os.path.join(self.work, folder), ignore_errors=True)
+                if attempt == 2:
+                    raise
+
+    def start_once(self, exe):
         work = self.work
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
