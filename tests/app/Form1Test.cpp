@@ -19,6 +19,7 @@
 #include "progpath/Progpath.h"
 #include "tests/app/Printers.h"
 #include "tests/app/ScriptedUserInterface.h"
+#include "tests/app/WindowState.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ const std::string kColumnWarning =
     "Warning This File Might Exceed Column Limitations!";
 const std::string kRowWarning =
     "Warning This File Might Exceed Row Limitations!";
-
-// Everything of the window that a failed open must leave alone.
-struct TGridState {
-  int32_t Cols, Rows, FixedCols, FixedRows;
-  std::vector<int32_t> Widths;
-  TGridCoord Current, Anchor;
-  bool ColumnMark, RowMark, AutoSelectMark;
-  std::string Text;
-
-  bool operator==(const TGridState& o) const {
-    return Cols == o.Cols && Rows == o.Rows && FixedCols == o.FixedCols &&
-           FixedRows == o.FixedRows && Widths == o.Widths &&
-           Current == o.Current && Anchor == o.Anchor &&
-           ColumnMark == o.ColumnMark && RowMark == o.RowMark &&
-           AutoSelectMark == o.AutoSelectMark && Text == o.Text;
-  }
-};
 
 // n fields of "x", tab-separated, as one line.
 std::string Fields(int n) {
@@ -130,7 +114,7 @@ class TForm1Test : public QObject {
       widths.push_back(SG().ColWidths(col));
     return widths;
   }
-  TGridState State() {
+  TWindowState State() {
     return {SG().ColCount(),
             SG().RowCount(),
             SG().FixedCols(),

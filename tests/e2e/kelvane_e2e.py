@@ -202,14 +202,15 @@ def save_as(desk, work):
 SCENARIOS = {"edit_and_save": edit_and_save, "save_as": save_as}
 
 
-def main():
-    exe, work, scenario = sys.argv[1:4]
+def run(desktop_class, exe, work, scenario):
+    """Runs scenario(desk) on a fresh desktop in a fresh work folder; on
+    failure says why and keeps a screenshot. Returns the exit code."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    desk = Desktop(work)
+    desk = desktop_class(work)
     try:
         desk.start(exe)
-        SCENARIOS[scenario](desk, work)
+        scenario(desk)
     except Exception as failure:
         print("FAILED: %s" % failure)
         shot = os.path.join(work, "failure.png")
@@ -220,6 +221,11 @@ def main():
         desk.close()
     print("passed")
     return 0
+
+
+def main():
+    exe, work, scenario = sys.argv[1:4]
+    return run(Desktop, exe, work, lambda desk: SCENARIOS[scenario](desk, work))
 
 
 if __name__ == "__main__":

@@ -20,12 +20,11 @@ Usage: kelvane_reliability.py <kelvane executable> <work folder> <scenario>
 
 import os
 import random
-import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kelvane_e2e import DEADLINE, Desktop, Failure, read, write  # noqa: E402
+from kelvane_e2e import DEADLINE, Desktop, Failure, read, run, write  # noqa: E402
 
 KEY_DELAY_MS = "2"
 # Keys sent the moment a dialog or box has closed can reach the main window
@@ -481,28 +480,17 @@ def editor_paste_from_empty_clipboard(desk, work):
 
 
 def main():
-    exe, work, scenario = sys.argv[1:4]
+    exe, work, name = sys.argv[1:4]
     actions = int(sys.argv[4]) if len(sys.argv) > 4 else 2500
     seed = int(sys.argv[5]) if len(sys.argv) > 5 else 7
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    desk = QuickDesktop(work)
-    try:
-        desk.start(exe)
-        if scenario == "long_session":
+
+    def scenario(desk):
+        if name == "long_session":
             long_session(desk, work, actions, seed)
         else:
             editor_paste_from_empty_clipboard(desk, work)
-    except Exception as failure:
-        print("FAILED: %s" % failure)
-        shot = os.path.join(work, "failure.png")
-        desk.screenshot(shot)
-        print("screenshot: %s" % shot)
-        return 1
-    finally:
-        desk.close()
-    print("passed")
-    return 0
+
+    return run(QuickDesktop, exe, work, scenario)
 
 
 if __name__ == "__main__":
