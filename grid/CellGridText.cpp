@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "grid/CellGrid.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr size_t ClipboardPiece = 0x8000;
 constexpr size_t SaveChunk = size_t(4) << 20;
 constexpr size_t ReadPiece = size_t(64) << 20;
+constexpr size_t ParallelReadFrom = size_t(32) << 20;
 // Rows between two reports of progress.
 constexpr int32_t ProgressRows = 65536;
 
@@ -57,6 +59,34 @@ class TClipboardSession {
 };
 
 }  // namespace
+
+// Reads the first `size` bytes of a large file with both cores, the second
+// half on a thread of its own, as copying from the page cache is most of the
+// time a read takes. Returns how many bytes are in place from the start: all
+// of them, or 0 when anything went wrong (the caller then reads on its own).
+static size_t ReadInTwoHalves(int fd, char* data, size_t size,
+                              TProgress* progress) {
+  if (size < ParallelReadFrom) return 0;
+  size_t half = size / 2;
+  auto readRange = [fd, data](size_t from, size_t to, TProgress* report,
+                              size_t total) {
+    while (from < to) {
+      if (report) report->Progress(from, total);
+      ssize_t n = pread(fd, data + from, std::min(ReadPiece, to - from),
+                        static_cast<off_t>(from));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      from += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  bool secondRead = false;
+  std::thread second(
+      [&] { secondRead = readRange(half, size, nullptr, size); });
+  bool firstRead = readRange(0, half, progress, size);
+  second.join();
+  return firstRead && secondRead ? size : 0;
+}
 
 // --- Writing ----------------------------------------------------------------
 
@@ -273,6 +303,9 @@ TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
   size_t capacity = static_cast<size_t>(st.st_size) + 1;
   try {
     text = TTextBuffer::Allocate(capacity);
+    text.Size = ReadInTwoHalves(fd, text.Data.get(), capacity - 1, progress);
+    if (lseek(fd, static_cast<off_t>(text.Size), SEEK_SET) < 0)
+      throw EFOpenError(fileName);
     for (;;) {
       if (text.Size == capacity) {  // the file grew while it was read
         capacity *= 2;
