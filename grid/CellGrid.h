@@ -162,6 +162,8 @@ class TCellGrid {
   void CheckIndex(int32_t index) const;
   void SetCurrentAndAnchor(TGridCoord current, TGridCoord anchor);
   int32_t FitWidthOf(std::string_view text, TCellFont font) const;
+  // The same for text known to hold no line break (a cell of a loaded line).
+  int32_t FitLineWidthOf(std::string_view line, TCellFont font) const;
   void ReadCellsFromBuffer(TTextBuffer text, char separator, TCellRange range);
   void ReadCellsCellByCell(std::string_view text, char separator,
                            TCellRange range);

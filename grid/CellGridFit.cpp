@@ -99,6 +99,11 @@ int32_t TCellGrid::FitWidthOf(std::string_view text, TCellFont font) const {
   return width <= 4 ? 0 : width;
 }
 
+int32_t TCellGrid::FitLineWidthOf(std::string_view line, TCellFont font) const {
+  int width = FMeasurer->LineWidth(font, line) + 4;
+  return width <= 4 ? 0 : width;
+}
+
 TTextExtent TCellGrid::CellTextExtent(int32_t col, int32_t row) const {
   std::string_view text = CellView(col, row);
   TCellFont font =
@@ -151,7 +156,7 @@ void TCellGrid::FitColumnWidths() {
                 fit.Widths,
                 [&](int32_t col, TCellFont font, std::string_view text) {
                   int32_t& widest = fit.Widths[static_cast<size_t>(col)];
-                  widest = std::max(widest, FitWidthOf(text, font));
+                  widest = std::max(widest, FitLineWidthOf(text, font));
                 });
       } else {
         FitLine(line, row < FFixedRows, FFixedCols, FColCount, tables,
@@ -176,7 +181,7 @@ void TCellGrid::FitColumnWidths() {
       widths[col] = std::max(widths[col], fit.Widths[col]);
     for (const TDeferredCell& cell : fit.Deferred) {
       int32_t& widest = widths[static_cast<size_t>(cell.Col())];
-      widest = std::max(widest, FitWidthOf(cell.Text(), cell.Font()));
+      widest = std::max(widest, FitLineWidthOf(cell.Text(), cell.Font()));
     }
     for (int32_t row : fit.RowsOfCells) {
       FStore.ForEachCell(row, [&](int32_t col, std::string_view text) {

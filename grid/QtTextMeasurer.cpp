@@ -39,9 +39,17 @@ TQtTextMeasurer::TFontCache::TFontCache(const QFont& font)
   for (char32_t ch = 0; ch < Ascii.size(); ++ch)
     Ascii[ch] = Sixtyfourths(
         Metrics.horizontalAdvance(QChar(static_cast<char16_t>(ch))));
+  TwoByte.fill(-1);
 }
 
 int32_t TQtTextMeasurer::TFontCache::Advance(char32_t ch) {
+  if (ch < TwoByte.size()) {
+    int32_t& cached = TwoByte[ch];
+    if (cached < 0)
+      cached =
+          Sixtyfourths(Metrics.horizontalAdvance(QString::fromUcs4(&ch, 1)));
+    return cached;
+  }
   auto found = Other.constFind(ch);
   if (found != Other.constEnd()) return *found;
   int32_t advance =

@@ -36,6 +36,9 @@ class TQtTextMeasurer : public TTextMeasurer {
     QFontMetricsF Metrics;
     int Height;
     std::array<int32_t, 128> Ascii;  // advances in 1/64 pixel
+    // Two-byte characters (accented Latin, Greek, Cyrillic, …) in a flat
+    // table, -1 until first asked; the rest in a hash.
+    std::array<int32_t, 0x800> TwoByte;
     QHash<char32_t, int32_t> Other;
   };
   TFontCache& Cache(TCellFont which);
