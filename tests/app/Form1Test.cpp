@@ -104,29 +104,9 @@ class TForm1Test : public QObject {
     ChooseNext(std::nullopt);
     Click(Form().Open1);
   }
-  std::string GridText() {
-    return std::string(
-        SG().WriteCellsToStream('\t', TCellRange::WholeGrid())->Bytes());
-  }
-  std::vector<int32_t> Widths() {
-    std::vector<int32_t> widths;
-    for (int32_t col = 0; col < SG().ColCount(); ++col)
-      widths.push_back(SG().ColWidths(col));
-    return widths;
-  }
-  TWindowState State() {
-    return {SG().ColCount(),
-            SG().RowCount(),
-            SG().FixedCols(),
-            SG().FixedRows(),
-            Widths(),
-            SG().Current(),
-            SG().Anchor(),
-            Form().Column1Fixed1->isChecked(),
-            Form().Row1Fixed1->isChecked(),
-            Form().AutoSelectText1->isChecked(),
-            GridText()};
-  }
+  std::string GridText() { return GridTextOf(SG()); }
+  std::vector<int32_t> Widths() { return WidthsOf(SG()); }
+  TWindowState State() { return WindowStateOf(Form()); }
   void ExpectHeadingsFollowCounts() {
     bool cols = SG().ColCount() >= 2, rows = SG().RowCount() >= 2;
     QCOMPARE(SG().FixedCols(), cols ? 1 : 0);

@@ -2,10 +2,12 @@
 // Everything of the main window that a failed command must leave alone, to
 // compare before and after.
 
+#include <QAction>
 #include <string>
 #include <vector>
 
-#include "grid/CellGrid.h"
+#include "app/Unit1.h"
+#include "grid/SheetGrid.h"
 
 // Everything of the window that a failed command must leave alone.
 struct TWindowState {
@@ -24,3 +26,31 @@ struct TWindowState {
   }
   bool operator!=(const TWindowState& o) const { return !(*this == o); }
 };
+
+// The grid text of every cell within the counts.
+inline std::string GridTextOf(const TSheetGrid& grid) {
+  return std::string(
+      grid.WriteCellsToStream('\t', TCellRange::WholeGrid())->Bytes());
+}
+
+inline std::vector<int32_t> WidthsOf(const TSheetGrid& grid) {
+  std::vector<int32_t> widths;
+  for (int32_t col = 0; col < grid.ColCount(); ++col)
+    widths.push_back(grid.ColWidths(col));
+  return widths;
+}
+
+inline TWindowState WindowStateOf(const TForm1& form) {
+  const TSheetGrid& grid = *form.SG;
+  return {grid.ColCount(),
+          grid.RowCount(),
+          grid.FixedCols(),
+          grid.FixedRows(),
+          WidthsOf(grid),
+          grid.Current(),
+          grid.Anchor(),
+          form.Column1Fixed1->isChecked(),
+          form.Row1Fixed1->isChecked(),
+          form.AutoSelectText1->isChecked(),
+          GridTextOf(grid)};
+}

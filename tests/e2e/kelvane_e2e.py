@@ -26,6 +26,8 @@ class Failure(Exception):
 class Desktop:
     """A private X display with Kelvane running on it."""
 
+    POLL = 0.05  # seconds between two looks while waiting
+
     def __init__(self, work):
         self.work = work
         self.xvfb = self.kelvane = None
@@ -87,7 +89,7 @@ class Desktop:
             found = self.xdotool("search", "--onlyvisible", "--name", name)
             if len(found) == count:
                 return found
-            time.sleep(0.05)
+            time.sleep(self.POLL)
         raise Failure("expected %d window(s) named %r" % (count, name))
 
     def focus(self, window):

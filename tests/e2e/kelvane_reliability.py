@@ -38,6 +38,8 @@ class QuickDesktop(Desktop):
     """The same desktop, with shorter pauses: a few thousand actions must fit
     in well under a minute."""
 
+    POLL = 0.01
+
     def keys(self, *keys):
         self.xdotool("key", "--delay", KEY_DELAY_MS, *keys)
 
@@ -57,17 +59,6 @@ class QuickDesktop(Desktop):
                 return result
             time.sleep(0.01)
         raise Failure("no %s" % what)
-
-    def wait_for_windows(self, name, count):
-        end = time.monotonic() + DEADLINE
-        while time.monotonic() < end:
-            if self.kelvane.poll() is not None:
-                raise Failure("Kelvane ended with %s" % self.kelvane.returncode)
-            found = self.xdotool("search", "--onlyvisible", "--name", name)
-            if len(found) == count:
-                return found
-            time.sleep(0.01)
-        raise Failure("expected %d window(s) named %r" % (count, name))
 
     def menu(self, menu_key, *item_keys):
         """Picks a menu item with its keys, waiting for the menu to open and

@@ -77,26 +77,8 @@ class TWindowFixture {
     return std::exchange(FUi->Errors, {});
   }
 
-  std::string GridText() {
-    return std::string(
-        SG().WriteCellsToStream('\t', TCellRange::WholeGrid())->Bytes());
-  }
-  TWindowState State() {
-    TWindowState state{SG().ColCount(),
-                       SG().RowCount(),
-                       SG().FixedCols(),
-                       SG().FixedRows(),
-                       {},
-                       SG().Current(),
-                       SG().Anchor(),
-                       Form().Column1Fixed1->isChecked(),
-                       Form().Row1Fixed1->isChecked(),
-                       Form().AutoSelectText1->isChecked(),
-                       GridText()};
-    for (int32_t col = 0; col < SG().ColCount(); ++col)
-      state.Widths.push_back(SG().ColWidths(col));
-    return state;
-  }
+  std::string GridText() { return GridTextOf(SG()); }
+  TWindowState State() { return WindowStateOf(Form()); }
 
   // A window that holds an opened file, edited since, with its headings
   // unfixed and a range selected: a state that a failed command could spoil
