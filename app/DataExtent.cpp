@@ -4,15 +4,15 @@
 
 namespace {
 
-constexpr int32_t kPasses = 800;
-constexpr int32_t kGapWidth = 6;
-constexpr int32_t kWarnAbove = 790;
+constexpr int32_t Passes = 800;
+constexpr int32_t GapWidth = 6;
+constexpr int32_t WarnAbove = 790;
 
 enum class TAxis { Columns, Rows };
 
 // Positions n..n+5 along the axis, in the first two lines across it.
 bool GapAt(const TCellGrid& grid, TAxis axis, int32_t n) {
-  for (int32_t pos = n; pos < n + kGapWidth; ++pos)
+  for (int32_t pos = n; pos < n + GapWidth; ++pos)
     for (int32_t line = 0; line < 2; ++line) {
       auto text = axis == TAxis::Columns ? grid.CellView(pos, line)
                                          : grid.CellView(line, pos);
@@ -27,8 +27,8 @@ void CutToData(TCellGrid& grid, TAxis axis, const std::string& warning,
     return axis == TAxis::Columns ? grid.ColCount() : grid.RowCount();
   };
   bool cut = false;
-  for (int32_t n = 0; n < kPasses; ++n) {
-    if (cut && count() > kWarnAbove) warn(warning + std::to_string(n));
+  for (int32_t n = 0; n < Passes; ++n) {
+    if (cut && count() > WarnAbove) warn(warning + std::to_string(n));
     // Only the first gap counts; later windows cannot change anything.
     if (!cut && GapAt(grid, axis, n)) {
       axis == TAxis::Columns ? grid.SetColCount(n) : grid.SetRowCount(n);

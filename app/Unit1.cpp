@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <chrono>
 #include <new>
 #include <vector>
 
@@ -15,25 +14,10 @@
 #include "app/FileDialog.h"
 #include "app/UserInterface.h"
 #include "app/WorkProgress.h"
-#include "grid/SheetGrid.h"
 #include "progpath/Progpath.h"
+#include "sheet/SheetGrid.h"
 
 namespace {
-
-class TStopwatch {
- public:
-  // Seconds since the start or the last restart.
-  double Restart() {
-    auto now = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(now - FStart).count();
-    FStart = now;
-    return seconds;
-  }
-
- private:
-  std::chrono::steady_clock::time_point FStart =
-      std::chrono::steady_clock::now();
-};
 
 // What the Open command changes before it loads, to be put back when the
 // load fails: the cells are the load's own to keep or restore.
@@ -185,11 +169,9 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 }
 
 void TForm1::Open1Click(QObject* /*Sender*/) {
-  FOpenTimings = {};
-  TStopwatch watch;
   const std::string previousName = OD1->FileName();
   if (OD1->Execute()) {
-    watch.Restart();
+    OpenStepEnded(TOpenObserver::TStep::Chosen);
     // Read the file before touching the grid: a name that cannot be read
     // must not cost the user the grid they have.
     TTextBuffer text;
@@ -219,21 +201,26 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
       OD1->SetFileName(previousName);
       throw;
     }
-    FOpenTimings.LoadSeconds = watch.Restart();
+    OpenStepEnded(TOpenObserver::TStep::Loaded);
     auto warn = [this](const std::string& warning) {
       FUi.ShowMessage(warning);
     };
     CutColumnsToData(*SG, warn);
     CutRowsToData(*SG, warn);
-    FOpenTimings.ScanSeconds = watch.Restart();
+    OpenStepEnded(TOpenObserver::TStep::Scanned);
   }
+  // Outside the if on purpose: a cancelled Open fixes the headings and fits
+  // the columns of the grid as it stands, as a completed one does.
   FixFirstColumnAndRow();
-  watch.Restart();
   {
     TGridWork work(*this, "Fitting the columns of", OD1->FileName());
     SG->FitColumnWidths();
   }
-  FOpenTimings.FitSeconds = watch.Restart();
+  OpenStepEnded(TOpenObserver::TStep::Fitted);
+}
+
+void TForm1::OpenStepEnded(TOpenObserver::TStep step) {
+  if (FOpenObserver) FOpenObserver->OpenStepEnded(step);
 }
 
 void TForm1::FixFirstColumnAndRow() {
@@ -276,22 +263,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::Column1Fixed1Click(QObject* /*Sender*/) {
-  if (Column1Fixed1->isChecked()) {
-    Column1Fixed1->setChecked(false);
-    SG->SetFixedCols(0);
-  } else if (SG->ColCount() > 1) {
-    Column1Fixed1->setChecked(true);
-    SG->SetFixedCols(1);
-  }
+  SwitchFixedHeading(Column1Fixed1, SG->ColCount(), &TCellGrid::SetFixedCols);
 }
 
 void TForm1::Row1Fixed1Click(QObject* /*Sender*/) {
-  if (Row1Fixed1->isChecked()) {
-    Row1Fixed1->setChecked(false);
-    SG->SetFixedRows(0);
-  } else if (SG->RowCount() > 1) {
-    Row1Fixed1->setChecked(true);
-    SG->SetFixedRows(1);
+  SwitchFixedHeading(Row1Fixed1, SG->RowCount(), &TCellGrid::SetFixedRows);
+}
+
+void TForm1::SwitchFixedHeading(QAction* item, int32_t count,
+                                void (TCellGrid::*setFixed)(int32_t)) {
+  // Off always; on only where a cell outside the heading would remain.
+  if (item->isChecked()) {
+    item->setChecked(false);
+    (SG->*setFixed)(0);
+  } else if (count > 1) {
+    item->setChecked(true);
+    (SG->*setFixed)(1);
   }
 }
 

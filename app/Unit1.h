@@ -7,11 +7,15 @@
 
 #include "progpath/Component.h"
 
-// How long the parts of the last File > Open took, for the benchmark.
-struct TOpenTimings {
-  double LoadSeconds = 0;
-  double ScanSeconds = 0;
-  double FitSeconds = 0;
+class TCellGrid;
+
+// Told when each step of File > Open ends, so that a benchmark can time
+// them; the window itself keeps no figures.
+class TOpenObserver {
+ public:
+  enum class TStep { Chosen, Loaded, Scanned, Fitted };
+  virtual ~TOpenObserver() = default;
+  virtual void OpenStepEnded(TStep step) = 0;
 };
 
 class QAction;
@@ -56,7 +60,8 @@ class TForm1 : public QMainWindow, public TComponent {
   void Row1Fixed1Click(QObject* Sender);
   void AutoSelectText1Click(QObject* Sender);
 
-  const TOpenTimings& OpenTimings() const { return FOpenTimings; }
+  // Not owned; null for none.
+  void SetOpenObserver(TOpenObserver* observer) { FOpenObserver = observer; }
 
  protected:
   // Qt event handlers
@@ -71,9 +76,12 @@ class TForm1 : public QMainWindow, public TComponent {
   void SetUpWindow();
   void SetUpGrid();
   void FixFirstColumnAndRow();
+  void SwitchFixedHeading(QAction* item, int32_t count,
+                          void (TCellGrid::*setFixed)(int32_t));
+  void OpenStepEnded(TOpenObserver::TStep step);
   void SaveTo(const std::string& fileName);
 
   TUserInterface& FUi;
-  TOpenTimings FOpenTimings;
+  TOpenObserver* FOpenObserver = nullptr;
   bool FWorking = false;  // a load or save is running
 };

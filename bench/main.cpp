@@ -20,7 +20,7 @@
 #include "app/Unit1.h"
 #include "app/UserInterface.h"
 #include "bench/DataGenerator.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 
 namespace {
 
@@ -49,6 +49,24 @@ class TBenchUserInterface : public TUserInterface {
     LastMessage = text;
   }
   void ShowError(const std::string& text) override { LastMessage = text; }
+};
+
+// Times the steps of File > Open as the window reports them.
+class TOpenTimer : public TOpenObserver {
+ public:
+  double LoadSeconds = 0, ScanSeconds = 0, FitSeconds = 0;
+  void OpenStepEnded(TStep step) override {
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - FLast).count();
+    FLast = now;
+    if (step == TStep::Loaded) LoadSeconds = seconds;
+    if (step == TStep::Scanned) ScanSeconds = seconds;
+    if (step == TStep::Fitted) FitSeconds = seconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point FLast =
+      std::chrono::steady_clock::now();
 };
 
 double Seconds(std::chrono::steady_clock::time_point from) {
@@ -124,11 +142,12 @@ int Open(int argc, char** argv) {
   form.show();
   QApplication::processEvents();
 
+  TOpenTimer timings;
+  form.SetOpenObserver(&timings);
   auto start = std::chrono::steady_clock::now();
   form.Open1Click(nullptr);
   double openSeconds = Seconds(start);
   QApplication::processEvents();
-  const TOpenTimings& timings = form.OpenTimings();
 
   double paintTop = PaintMilliseconds(form.SG->viewport());
   QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);

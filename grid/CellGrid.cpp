@@ -18,25 +18,11 @@ void TCellGrid::SetColCount(int32_t value) {
   if (value == FColCount) return;
   if (value < 1) value = 1;
   if (value <= FFixedCols) SetFixedCols(value - 1);
-  int32_t oldCount = FColCount;
+  // The widths first: when they cannot grow, the count stays as it was.
+  if (FHasWidths)
+    FColWidths.resize(static_cast<size_t>(value), FDefaultColWidth);
   FColCount = value;
-  if (FHasWidths) {
-    try {
-      FColWidths.resize(static_cast<size_t>(value), FDefaultColWidth);
-    } catch (...) {
-      FColCount = oldCount;
-      throw;
-    }
-  }
-  bool moved = FCurrent.Col >= value;
-  if (moved) {
-    ViewCloseEditor();
-    FCurrent.Col = value - 1;
-  }
-  FAnchor = FCurrent;
-  ViewCountsChanged();
-  if (moved) ViewScrollToCurrent();
-  ViewInvalidateGrid();
+  CountChanged(FCurrent.Col, value);
 }
 
 void TCellGrid::SetRowCount(int32_t value) {
@@ -44,10 +30,15 @@ void TCellGrid::SetRowCount(int32_t value) {
   if (value < 1) value = 1;
   if (value <= FFixedRows) SetFixedRows(value - 1);
   FRowCount = value;
-  bool moved = FCurrent.Row >= value;
+  CountChanged(FCurrent.Row, value);
+}
+
+void TCellGrid::CountChanged(int32_t& currentIndex, int32_t count) {
+  // The current cell stays inside the grid; the selection collapses.
+  bool moved = currentIndex >= count;
   if (moved) {
     ViewCloseEditor();
-    FCurrent.Row = value - 1;
+    currentIndex = count - 1;
   }
   FAnchor = FCurrent;
   ViewCountsChanged();
@@ -56,22 +47,23 @@ void TCellGrid::SetRowCount(int32_t value) {
 }
 
 void TCellGrid::SetFixedCols(int32_t value) {
-  if (value == FFixedCols) return;
-  if (value < 0) throw EInvalidGridOperation::IndexOutOfRange();
-  if (value >= FColCount) throw EInvalidGridOperation::FixedColsTooMany();
-  FFixedCols = value;
-  ViewCloseEditor();
-  ViewScrollToTopLeft();
-  FCurrent = FAnchor = TGridCoord{FFixedCols, FFixedRows};
-  ViewCountsChanged();
-  ViewInvalidateGrid();
+  SetFixedCount(FFixedCols, value, FColCount,
+                EInvalidGridOperation::FixedColsTooMany);
 }
 
 void TCellGrid::SetFixedRows(int32_t value) {
-  if (value == FFixedRows) return;
+  SetFixedCount(FFixedRows, value, FRowCount,
+                EInvalidGridOperation::FixedRowsTooMany);
+}
+
+void TCellGrid::SetFixedCount(int32_t& fixed, int32_t value, int32_t count,
+                              EInvalidGridOperation (*tooMany)()) {
+  if (value == fixed) return;
   if (value < 0) throw EInvalidGridOperation::IndexOutOfRange();
-  if (value >= FRowCount) throw EInvalidGridOperation::FixedRowsTooMany();
-  FFixedRows = value;
+  if (value >= count) throw tooMany();
+  fixed = value;
+  // The view goes back to the top-left corner, the current cell to the
+  // first cell outside the headings.
   ViewCloseEditor();
   ViewScrollToTopLeft();
   FCurrent = FAnchor = TGridCoord{FFixedCols, FFixedRows};

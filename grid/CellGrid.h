@@ -5,7 +5,18 @@
 // hooks below are how a control on screen learns what to redraw or scroll.
 //
 // Grid text (reading and writing tab-separated text, files, the clipboard)
-// is part of the same class; those members live in CellGridText.cpp.
+// is part of the same class; those members live in files named after what
+// they do: CellGridRead.cpp, CellGridWrite.cpp, CellGridClipboard.cpp, with
+// the file reading itself in FileText.h and the byte rules in GridText.h.
+//
+// Threads: every member runs on the calling thread, which must be the one
+// thread that owns the grid. Two members use a worker thread while they run:
+// ReadFileText (the second half of a large file) and FitColumnWidths (the
+// second band of rows). Their workers only read what the member was given
+// and write their own results; neither touches the view hooks, the
+// measurer's own state or the progress. A progress report comes on the
+// calling thread while a worker may run: it may repaint, but must not
+// change the grid, its measurer or anything the workers read.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/CellRange.h"
 #include "grid/CellStore.h"
 #include "grid/Clipboard.h"
 #include "grid/GridErrors.h"
@@ -20,25 +32,6 @@
 #include "grid/Progress.h"
 #include "grid/TextBuffer.h"
 #include "grid/TextMeasurer.h"
-
-// A rectangle of cells, bounds included; -1 in all four fields is the whole
-// grid. Writer and reader widen missing or inverted bounds by their own rules.
-struct TCellRange {
-  int32_t Left = -1, Top = -1, Right = -1, Bottom = -1;
-  static TCellRange WholeGrid() { return {}; }
-  bool operator==(const TCellRange& o) const {
-    return Left == o.Left && Top == o.Top && Right == o.Right &&
-           Bottom == o.Bottom;
-  }
-};
-
-struct TGridCoord {
-  int32_t Col = 0, Row = 0;
-  bool operator==(const TGridCoord& o) const {
-    return Col == o.Col && Row == o.Row;
-  }
-  bool operator!=(const TGridCoord& o) const { return !(*this == o); }
-};
 
 struct TTextExtent {
   int32_t Width = 0, Height = 0;
@@ -101,7 +94,7 @@ class TCellGrid {
   void FitColumnWidth(int32_t col);
   void FitColumnWidths();
 
-  // --- Grid text (CellGridText.cpp) --- --------------------------------------
+  // --- Grid text (CellGridWrite.cpp, CellGridRead.cpp) ---------------------
   // Writes the range as grid text at the stream's position. The overload
   // without a stream creates one and hands it to the caller.
   void WriteCellsToStream(TMemoryStream& stream, char separator,
@@ -120,6 +113,7 @@ class TCellGrid {
                                   TProgress* progress = nullptr);
   void LoadCellsFromText(TTextBuffer text);
 
+  // --- Clipboard (CellGridClipboard.cpp) ----------------------------------
   // The clipboard is not owned; without one copies reach nothing and pastes
   // read nothing.
   void SetClipboard(TClipboard* clipboard) { FClipboard = clipboard; }
@@ -160,6 +154,9 @@ class TCellGrid {
 
  private:
   void CheckIndex(int32_t index) const;
+  void CountChanged(int32_t& currentIndex, int32_t count);
+  void SetFixedCount(int32_t& fixed, int32_t value, int32_t count,
+                     EInvalidGridOperation (*tooMany)());
   void SetCurrentAndAnchor(TGridCoord current, TGridCoord anchor);
   int32_t FitWidthOf(std::string_view text, TCellFont font) const;
   // The same for text known to hold no line break (a cell of a loaded line).

@@ -1,5 +1,11 @@
 // Fitting members of TCellGrid: measuring cell text and fitting every
 // column to its widest text.
+//
+// Threads: a large grid is fitted in two bands of rows at once. The worker
+// of the second band reads the store's rows and the measurer's ASCII tables
+// and writes only its own TBandFit; it never calls the measurer, the view
+// hooks or the progress. Cells that only the measurer can measure are
+// deferred to the calling thread, which measures them after the join.
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +50,13 @@ struct TBandFit {
   std::vector<int32_t> RowsOfCells;  // rows that are not lines of a loaded file
 };
 
+// The fitting rule: a text takes its extent plus a margin of 4 pixels, and
+// a text that measures nothing takes no room at all.
+int32_t WithMargin(int extent) {
+  int withMargin = extent + 4;
+  return withMargin <= 4 ? 0 : withMargin;
+}
+
 struct TAsciiTables {
   const int32_t* Grid;
   const int32_t* Heading;
@@ -72,9 +85,10 @@ void FitLine(std::string_view line, bool headingRow, int32_t fixedCols,
     }
     if (p > start) {
       if (ascii) {
-        int32_t width = static_cast<int32_t>((sum + 32) >> 6) + 4;
+        int32_t width =
+            WithMargin(static_cast<int>(TTextMeasurer::PixelsOfAdvances(sum)));
         int32_t& widest = widths[static_cast<size_t>(col)];
-        if (width > 4 && width > widest) widest = width;
+        if (width > widest) widest = width;
       } else {
         std::string_view text(reinterpret_cast<const char*>(start),
                               static_cast<size_t>(p - start));
@@ -95,13 +109,11 @@ int32_t TCellGrid::FitWidthOf(std::string_view text, TCellFont font) const {
   std::string_view line;
   while (lines.Next(line))
     widest = std::max(widest, FMeasurer->LineWidth(font, line));
-  int width = widest + 4;
-  return width <= 4 ? 0 : width;
+  return WithMargin(widest);
 }
 
 int32_t TCellGrid::FitLineWidthOf(std::string_view line, TCellFont font) const {
-  int width = FMeasurer->LineWidth(font, line) + 4;
-  return width <= 4 ? 0 : width;
+  return WithMargin(FMeasurer->LineWidth(font, line));
 }
 
 TTextExtent TCellGrid::CellTextExtent(int32_t col, int32_t row) const {
@@ -113,8 +125,8 @@ TTextExtent TCellGrid::CellTextExtent(int32_t col, int32_t row) const {
   GridText::TLineReader lines(text);
   std::string_view line;
   while (lines.Next(line)) ++lineCount;
-  int height = lineCount * FMeasurer->LineHeight(font) + 4;
-  return {FitWidthOf(text, font), height <= 4 ? 0 : height};
+  return {FitWidthOf(text, font),
+          WithMargin(lineCount * FMeasurer->LineHeight(font))};
 }
 
 void TCellGrid::FitColumnWidth(int32_t col) {

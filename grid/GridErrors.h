@@ -2,6 +2,7 @@
 // The errors of the cell grid and of grid text. Each carries its exact
 // user-visible message; callers either show it or replace it with their own.
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -47,3 +48,16 @@ class EStreamError : public EGridError {
  public:
   EStreamError() : EGridError("Out of memory while expanding memory stream") {}
 };
+
+// Runs work and returns what it returns; memory running out inside it is
+// the grid text's stream error, the one failure callers know of for it.
+template <class TWork>
+decltype(auto) StreamErrorOnOutOfMemory(TWork&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    throw EStreamError();
+  } catch (const std::length_error&) {
+    throw EStreamError();
+  }
+}

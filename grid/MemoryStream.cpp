@@ -1,13 +1,12 @@
 #include "grid/MemoryStream.h"
 
 #include <cstring>
-#include <new>
 
 #include "grid/GridErrors.h"
 
 void TMemoryStream::Write(std::string_view bytes) {
   if (bytes.empty()) return;
-  try {
+  StreamErrorOnOutOfMemory([&] {
     if (FPosition == FBytes.size()) {
       FBytes.append(bytes.data(), bytes.size());
     } else {
@@ -15,11 +14,7 @@ void TMemoryStream::Write(std::string_view bytes) {
       if (end > FBytes.size()) FBytes.resize(end);
       std::memcpy(&FBytes[FPosition], bytes.data(), bytes.size());
     }
-  } catch (const std::bad_alloc&) {
-    throw EStreamError();
-  } catch (const std::length_error&) {
-    throw EStreamError();
-  }
+  });
   FPosition += bytes.size();
 }
 

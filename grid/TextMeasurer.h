@@ -19,4 +19,10 @@ class TTextMeasurer {
   // that an ASCII line measures (sum of its advances + 32) / 64, rounded
   // down. Null when the measurer offers none.
   virtual const int32_t* AsciiAdvances(TCellFont /*font*/) { return nullptr; }
+
+  // A line's width from the sum of its advances in 1/64 pixel: rounded
+  // once, half up. Measurers and fitting from the ASCII table agree on it.
+  static int64_t PixelsOfAdvances(int64_t sixtyfourths) {
+    return (sixtyfourths + 32) >> 6;
+  }
 };

@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_COMPONENT_H
-#define KELVANE_PROGPATH_COMPONENT_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -34,5 +33,3 @@ class TComponent {
   std::string FName;
   std::intptr_t FTag = 0;
 };
-
-#endif

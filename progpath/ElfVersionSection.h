@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_ELFVERSIONSECTION_H
-#define KELVANE_PROGPATH_ELFVERSIONSECTION_H
+#pragma once
 
 #include <cstdint>
 #include <vector>
@@ -7,11 +6,9 @@
 #include "progpath/ByteSource.h"
 
 // The section in which a Linux executable carries its version record.
-constexpr char kVersionSectionName[] = ".kelvane_version";
+constexpr char VersionSectionName[] = ".kelvane_version";
 
 // The contents of that section of a little-endian 32- or 64-bit ELF file, at
-// most kMaxVersionRecordSize bytes of it. Empty when the source is no such
+// most MaxVersionRecordSize bytes of it. Empty when the source is no such
 // file, has no such section, or its section table leads outside the source.
-std::vector<std::uint8_t> ReadElfVersionSection(const TByteSource& source);
-
-#endif
+std::vector<uint8_t> ReadElfVersionSection(const TByteSource& source);

@@ -16,26 +16,26 @@ TFileSource::TFileSource(const std::string& path) {
     return;
   }
   FFd = fd;
-  FSize = static_cast<std::uint64_t>(st.st_size);
+  FSize = static_cast<uint64_t>(st.st_size);
 }
 
 TFileSource::~TFileSource() {
   if (FFd >= 0) close(FFd);
 }
 
-std::uint64_t TFileSource::Size() const { return FSize; }
+uint64_t TFileSource::Size() const { return FSize; }
 
-bool TFileSource::Read(std::uint64_t offset, std::size_t length,
-                       std::vector<std::uint8_t>& out) const {
+bool TFileSource::Read(uint64_t offset, size_t length,
+                       std::vector<uint8_t>& out) const {
   if (FFd < 0 || !InBounds(offset, length)) return false;
   out.resize(length);
-  std::size_t done = 0;
+  size_t done = 0;
   while (done < length) {
     ssize_t n = pread(FFd, out.data() + done, length - done,
                       static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // an error, or the file shrank meanwhile
-    done += static_cast<std::size_t>(n);
+    done += static_cast<size_t>(n);
   }
   return true;
 }

@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_FILESOURCE_H
-#define KELVANE_PROGPATH_FILESOURCE_H
+#pragma once
 
 #include <string>
 
@@ -15,13 +14,11 @@ class TFileSource : public TByteSource {
   TFileSource(const TFileSource&) = delete;
   TFileSource& operator=(const TFileSource&) = delete;
 
-  std::uint64_t Size() const override;
-  bool Read(std::uint64_t offset, std::size_t length,
-            std::vector<std::uint8_t>& out) const override;
+  uint64_t Size() const override;
+  bool Read(uint64_t offset, size_t length,
+            std::vector<uint8_t>& out) const override;
 
  private:
   int FFd = -1;
-  std::uint64_t FSize = 0;
+  uint64_t FSize = 0;
 };
-
-#endif

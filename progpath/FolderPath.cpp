@@ -3,8 +3,8 @@
 TPathStyle NativePathStyle() { return TPathStyle{"/", '/'}; }
 
 std::string FolderCut(const std::string& path, const TPathStyle& style) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
+  size_t cut = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     if (style.IsLeadByte && style.IsLeadByte(c) && i + 1 < path.size()) {
       ++i;  // the trail byte never ends a folder
@@ -16,9 +16,9 @@ std::string FolderCut(const std::string& path, const TPathStyle& style) {
 }
 
 std::string ParentScan(const std::string& folder, const TPathStyle& style) {
-  std::size_t last = folder.size() < 2
-                         ? std::string::npos
-                         : folder.rfind(style.Delimiter, folder.size() - 2);
+  size_t last = folder.size() < 2
+                    ? std::string::npos
+                    : folder.rfind(style.Delimiter, folder.size() - 2);
   std::string parent = last == std::string::npos ? "" : folder.substr(0, last);
   return parent + style.Delimiter;
 }

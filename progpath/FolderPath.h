@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_FOLDERPATH_H
-#define KELVANE_PROGPATH_FOLDERPATH_H
+#pragma once
 
 #include <string>
 
@@ -27,5 +26,3 @@ std::string FolderCut(const std::string& path, const TPathStyle& style);
 // lone delimiter when there is none. Bytes are compared one by one, with no
 // trail-byte rule.
 std::string ParentScan(const std::string& folder, const TPathStyle& style);
-
-#endif

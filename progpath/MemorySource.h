@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_MEMORYSOURCE_H
-#define KELVANE_PROGPATH_MEMORYSOURCE_H
+#pragma once
 
 #include "progpath/ByteSource.h"
 
@@ -7,16 +6,14 @@
 // is in use.
 class TMemorySource : public TByteSource {
  public:
-  TMemorySource(const std::uint8_t* data, std::size_t size);
-  explicit TMemorySource(const std::vector<std::uint8_t>& data);
+  TMemorySource(const uint8_t* data, size_t size);
+  explicit TMemorySource(const std::vector<uint8_t>& data);
 
-  std::uint64_t Size() const override;
-  bool Read(std::uint64_t offset, std::size_t length,
-            std::vector<std::uint8_t>& out) const override;
+  uint64_t Size() const override;
+  bool Read(uint64_t offset, size_t length,
+            std::vector<uint8_t>& out) const override;
 
  private:
-  const std::uint8_t* FData;
-  std::size_t FSize;
+  const uint8_t* FData;
+  size_t FSize;
 };
-
-#endif

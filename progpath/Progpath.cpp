@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Hex2(std::uint8_t b) {
+std::string Hex2(uint8_t b) {
   const char* digits = "0123456789ABCDEF";
   return {digits[b >> 4], digits[b & 15]};
 }
@@ -65,9 +65,9 @@ void TProgpath::SetExecutableFile(const std::string& value) {
 
 void TProgpath::ReadVersionInfo() {
   ClearVersionInfo();
-  std::uint32_t size = FileVersionInfoSize(FExecutableFile);
+  uint32_t size = FileVersionInfoSize(FExecutableFile);
   if (size == 0) return;
-  std::vector<std::uint8_t> block(size, 0);
+  std::vector<uint8_t> block(size, 0);
   FileVersionInfo(FExecutableFile, block);
 
   // Without a whole first translation there is no block to read strings from.
@@ -75,8 +75,7 @@ void TProgpath::ReadVersionInfo() {
   if (!VerQueryValue(block, "\\VarFileInfo\\Translation", translation) ||
       translation.Bytes.size() < 4)
     return;
-  const auto* b =
-      reinterpret_cast<const std::uint8_t*>(translation.Bytes.data());
+  const auto* b = reinterpret_cast<const uint8_t*>(translation.Bytes.data());
   FCountryCode = Hex2(b[1]) + Hex2(b[0]) + Hex2(b[3]) + Hex2(b[2]);
 
   for (auto& entry : VersionStrings()) {

@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_PROGPATH_H
-#define KELVANE_PROGPATH_PROGPATH_H
+#pragma once
 
 #include <array>
 #include <functional>
@@ -113,5 +112,3 @@ class TProgpath : public TComponent {
   std::string FCountryCode;
   std::string FFindVal;
 };
-
-#endif

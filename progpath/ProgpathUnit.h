@@ -1,7 +1,4 @@
-#ifndef KELVANE_PROGPATH_PROGPATHUNIT_H
-#define KELVANE_PROGPATH_PROGPATHUNIT_H
+#pragma once
 
 // The program location unit: TProgpath and what it is built on.
 #include "progpath/Progpath.h"
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_VERSIONINFO_H
-#define KELVANE_PROGPATH_VERSIONINFO_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -12,14 +11,12 @@
 
 // The record that "source" carries, cut to its root's length; empty when it
 // carries none.
-std::vector<std::uint8_t> LoadVersionRecord(const TByteSource& source);
+std::vector<uint8_t> LoadVersionRecord(const TByteSource& source);
 
 // The size of the record of the file at "path"; 0 when it has none or is not
 // a readable regular file (a folder, a missing file, the empty path).
-std::uint32_t FileVersionInfoSize(const std::string& path);
+uint32_t FileVersionInfoSize(const std::string& path);
 
 // Copies the record of the file at "path" into "block", as much of it as
 // fits; false when the file has no record.
-bool FileVersionInfo(const std::string& path, std::vector<std::uint8_t>& block);
-
-#endif
+bool FileVersionInfo(const std::string& path, std::vector<uint8_t>& block);

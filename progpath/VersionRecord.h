@@ -1,5 +1,4 @@
-#ifndef KELVANE_PROGPATH_VERSIONRECORD_H
-#define KELVANE_PROGPATH_VERSIONRECORD_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +12,12 @@
 // bytes and inside the node that holds it; a node that runs past its parent
 // is cut at the parent's end.
 
+// The type field of a node: its value is text, or raw bytes.
+constexpr uint16_t VersionBinaryType = 0;
+constexpr uint16_t VersionTextType = 1;
+
 // The root's length field is 16 bits wide, so no record is longer.
-constexpr std::size_t kMaxVersionRecordSize = 0xFFFF;
+constexpr size_t MaxVersionRecordSize = 0xFFFF;
 
 struct TVersionValue {
   // A text value as UTF-8, ended at its first NUL (empty when it has none);
@@ -25,14 +28,12 @@ struct TVersionValue {
 
 // The length of the record at the start of "data": its root's length, cut at
 // "size"; 0 when "data" does not start with a root named "VS_VERSION_INFO".
-std::size_t VersionRecordLength(const std::uint8_t* data, std::size_t size);
+size_t VersionRecordLength(const uint8_t* data, size_t size);
 
 // Finds "key", names separated by backslashes and matched without regard to
 // ASCII case, by walking down from the root; "\" names the root itself.
 // Returns false when a name is not found on the way.
-bool VerQueryValue(const std::uint8_t* data, std::size_t size,
-                   const std::string& key, TVersionValue& value);
-bool VerQueryValue(const std::vector<std::uint8_t>& block,
-                   const std::string& key, TVersionValue& value);
-
-#endif
+bool VerQueryValue(const uint8_t* data, size_t size, const std::string& key,
+                   TVersionValue& value);
+bool VerQueryValue(const std::vector<uint8_t>& block, const std::string& key,
+                   TVersionValue& value);

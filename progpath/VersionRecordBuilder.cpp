@@ -2,25 +2,22 @@
 
 #include <stdexcept>
 
+#include "progpath/ByteSource.h"
 #include "progpath/VersionRecord.h"
 
 namespace {
 
-using TBytes = std::vector<std::uint8_t>;
+constexpr uint32_t FixedInfoSignature = 0xFEEF04BD;
+constexpr uint32_t FixedInfoLayoutVersion = 0x00010000;
 
-constexpr std::uint16_t kBinaryType = 0;
-constexpr std::uint16_t kTextType = 1;
-constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
-constexpr std::uint32_t kFixedInfoLayoutVersion = 0x00010000;
-
-void Put16(TBytes& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+void Put16(TBytes& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void Put32(TBytes& out, std::uint32_t v) {
-  Put16(out, static_cast<std::uint16_t>(v));
-  Put16(out, static_cast<std::uint16_t>(v >> 16));
+void Put32(TBytes& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v));
+  Put16(out, static_cast<uint16_t>(v >> 16));
 }
 
 void PutText(TBytes& out, const std::u16string& text) {
@@ -28,12 +25,12 @@ void PutText(TBytes& out, const std::u16string& text) {
   Put16(out, 0);
 }
 
-void Pad4(TBytes& out) { out.resize((out.size() + 3) & ~std::size_t{3}); }
+void Pad4(TBytes& out) { out.resize((out.size() + 3) & ~size_t{3}); }
 
 // Every node starts at a four-byte boundary of the record, so aligning within
 // the node aligns within the record.
-TBytes Node(const std::u16string& name, std::uint16_t type, const TBytes& value,
-            std::uint16_t valueLength, const std::vector<TBytes>& children) {
+TBytes Node(const std::u16string& name, uint16_t type, const TBytes& value,
+            uint16_t valueLength, const std::vector<TBytes>& children) {
   TBytes out(6, 0);
   PutText(out, name);
   Pad4(out);
@@ -42,13 +39,13 @@ TBytes Node(const std::u16string& name, std::uint16_t type, const TBytes& value,
     Pad4(out);
     out.insert(out.end(), child.begin(), child.end());
   }
-  if (out.size() > kMaxVersionRecordSize)
+  if (out.size() > MaxVersionRecordSize)
     throw std::length_error("version record too long");
-  out[0] = static_cast<std::uint8_t>(out.size());
-  out[1] = static_cast<std::uint8_t>(out.size() >> 8);
-  out[2] = static_cast<std::uint8_t>(valueLength);
-  out[3] = static_cast<std::uint8_t>(valueLength >> 8);
-  out[4] = static_cast<std::uint8_t>(type);
+  out[0] = static_cast<uint8_t>(out.size());
+  out[1] = static_cast<uint8_t>(out.size() >> 8);
+  out[2] = static_cast<uint8_t>(valueLength);
+  out[3] = static_cast<uint8_t>(valueLength >> 8);
+  out[4] = static_cast<uint8_t>(type);
   return out;
 }
 
@@ -56,25 +53,25 @@ TBytes TextNode(const std::u16string& name, const std::u16string& text) {
   TBytes value;
   PutText(value, text);
   // The length of a text value counts its units, NUL included.
-  return Node(name, kTextType, value,
-              static_cast<std::uint16_t>(value.size() / 2), {});
+  return Node(name, VersionTextType, value,
+              static_cast<uint16_t>(value.size() / 2), {});
 }
 
-std::uint32_t High(const std::array<std::uint16_t, 4>& v) {
-  return std::uint32_t{v[0]} << 16 | v[1];
+uint32_t High(const std::array<uint16_t, 4>& v) {
+  return uint32_t{v[0]} << 16 | v[1];
 }
-std::uint32_t Low(const std::array<std::uint16_t, 4>& v) {
-  return std::uint32_t{v[2]} << 16 | v[3];
+uint32_t Low(const std::array<uint16_t, 4>& v) {
+  return uint32_t{v[2]} << 16 | v[3];
 }
 
 TBytes FixedInfoBytes(const TFixedFileInfo& info) {
   TBytes out;
-  for (std::uint32_t v :
-       {kFixedInfoSignature, kFixedInfoLayoutVersion, High(info.FileVersion),
+  for (uint32_t v :
+       {FixedInfoSignature, FixedInfoLayoutVersion, High(info.FileVersion),
         Low(info.FileVersion), High(info.ProductVersion),
         Low(info.ProductVersion), info.FlagsMask, info.Flags, info.Os,
-        info.Type, info.Subtype, static_cast<std::uint32_t>(info.Date >> 32),
-        static_cast<std::uint32_t>(info.Date)})
+        info.Type, info.Subtype, static_cast<uint32_t>(info.Date >> 32),
+        static_cast<uint32_t>(info.Date)})
     Put32(out, v);
   return out;
 }
@@ -93,13 +90,13 @@ void TVersionRecordBuilder::AddString(const std::u16string& blockCode,
   FBlocks.push_back({blockCode, {{name, value}}});
 }
 
-void TVersionRecordBuilder::AddTranslation(std::uint16_t language,
-                                           std::uint16_t codePage) {
+void TVersionRecordBuilder::AddTranslation(uint16_t language,
+                                           uint16_t codePage) {
   Put16(FTranslations, language);
   Put16(FTranslations, codePage);
 }
 
-std::vector<std::uint8_t> TVersionRecordBuilder::Build() const {
+std::vector<uint8_t> TVersionRecordBuilder::Build() const {
   std::vector<TBytes> sections;
   if (!FBlocks.empty()) {
     std::vector<TBytes> blocks;
@@ -107,16 +104,16 @@ std::vector<std::uint8_t> TVersionRecordBuilder::Build() const {
       std::vector<TBytes> strings;
       for (const auto& entry : block.second)
         strings.push_back(TextNode(entry.first, entry.second));
-      blocks.push_back(Node(block.first, kTextType, {}, 0, strings));
+      blocks.push_back(Node(block.first, VersionTextType, {}, 0, strings));
     }
-    sections.push_back(Node(u"StringFileInfo", kTextType, {}, 0, blocks));
+    sections.push_back(Node(u"StringFileInfo", VersionTextType, {}, 0, blocks));
   }
   if (!FTranslations.empty()) {
-    TBytes var = Node(u"Translation", kBinaryType, FTranslations,
-                      static_cast<std::uint16_t>(FTranslations.size()), {});
-    sections.push_back(Node(u"VarFileInfo", kTextType, {}, 0, {var}));
+    TBytes var = Node(u"Translation", VersionBinaryType, FTranslations,
+                      static_cast<uint16_t>(FTranslations.size()), {});
+    sections.push_back(Node(u"VarFileInfo", VersionTextType, {}, 0, {var}));
   }
   TBytes fixed = FixedInfoBytes(FFixedInfo);
-  return Node(u"VS_VERSION_INFO", kBinaryType, fixed,
-              static_cast<std::uint16_t>(fixed.size()), sections);
+  return Node(u"VS_VERSION_INFO", VersionBinaryType, fixed,
+              static_cast<uint16_t>(fixed.size()), sections);
 }

@@ -15,17 +15,17 @@
 #include "app/Application.h"
 #include "app/FileDialog.h"
 #include "app/Unit1.h"
-#include "grid/SheetGrid.h"
 #include "progpath/Progpath.h"
+#include "sheet/SheetGrid.h"
 #include "tests/app/Printers.h"
 #include "tests/app/ScriptedUserInterface.h"
 #include "tests/app/WindowState.h"
 
 namespace {
 
-const std::string kColumnWarning =
+const std::string ColumnWarning =
     "Warning This File Might Exceed Column Limitations!";
-const std::string kRowWarning =
+const std::string RowWarning =
     "Warning This File Might Exceed Row Limitations!";
 
 // n fields of "x", tab-separated, as one line.
@@ -258,7 +258,7 @@ class TForm1Test : public QObject {
     Open(Fields(fields));
     QCOMPARE(SG().ColCount(), cols);
     QCOMPARE(FUi->Messages, firstWarned
-                                ? Numbered(kColumnWarning, firstWarned, 799)
+                                ? Numbered(ColumnWarning, firstWarned, 799)
                                 : std::vector<std::string>());
   }
 
@@ -266,8 +266,8 @@ class TForm1Test : public QObject {
     Open(Fields(793) + Repeat("x\r\n", 794));
     QCOMPARE(SG().ColCount(), 793);
     QCOMPARE(SG().RowCount(), 795);
-    auto expected = Numbered(kColumnWarning, 794, 799);
-    for (auto& warning : Numbered(kRowWarning, 796, 799))
+    auto expected = Numbered(ColumnWarning, 794, 799);
+    for (auto& warning : Numbered(RowWarning, 796, 799))
       expected.push_back(warning);
     QCOMPARE(FUi->Messages, expected);
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 
 // Everything of the window that a failed command must leave alone.
 struct TWindowState {

@@ -7,8 +7,7 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot read %s\n", argv[i]);
       return 1;
     }
-    std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), {});
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("ran %d inputs\n", argc - 1);

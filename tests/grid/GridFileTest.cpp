@@ -181,7 +181,7 @@ TEST_F(GridFileTest, SaveThatCannotCreateTheFileChangesNothing) {
 TEST_F(GridFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   std::string path = Folder.Path("data.txt");
   WriteFile(path, "the old file");
-  Grid.SetRowCount(20000);  // about 100 kB of grid text against a 4 kB limit
+  Grid.SetRowCount(20000);  // about 100 B of grid text against a 4 B limit
   Grid.SetCells(2, 19999, "last");
   int code = RunInChild(
       [&] {

@@ -11,9 +11,9 @@ bool ShiftJisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-const TPathStyle kWindows{"\\:", '\\'};
-const TPathStyle kWindowsShiftJis{"\\:", '\\', ShiftJisLeadByte};
-const TPathStyle kLinux = NativePathStyle();
+const TPathStyle Windows{"\\:", '\\'};
+const TPathStyle WindowsShiftJis{"\\:", '\\', ShiftJisLeadByte};
+const TPathStyle Linux = NativePathStyle();
 
 struct TFolderCase {
   const char* Name;
@@ -21,42 +21,42 @@ struct TFolderCase {
   std::string Executable, Curr, Data, Images, Prev;
 };
 
-const TFolderCase kFolderCases[] = {
-    {"WindowsFolder", &kWindows, "D:\\Work\\Sheet\\prog.exe",
+const TFolderCase FolderCases[] = {
+    {"WindowsFolder", &Windows, "D:\\Work\\Sheet\\prog.exe",
      "D:\\Work\\Sheet\\", "D:\\Work\\Sheet\\data\\",
      "D:\\Work\\Sheet\\images\\", "D:\\Work\\"},
-    {"OneBelowDriveRoot", &kWindows, "D:\\Work\\prog.exe", "D:\\Work\\",
+    {"OneBelowDriveRoot", &Windows, "D:\\Work\\prog.exe", "D:\\Work\\",
      "D:\\Work\\data\\", "D:\\Work\\images\\", "D:\\"},
-    {"DriveRoot", &kWindows, "D:\\prog.exe", "D:\\", "D:\\data\\",
+    {"DriveRoot", &Windows, "D:\\prog.exe", "D:\\", "D:\\data\\",
      "D:\\images\\", "\\"},
-    {"DriveWithoutFolder", &kWindows, "D:prog.exe", "D:", "D:data\\",
+    {"DriveWithoutFolder", &Windows, "D:prog.exe", "D:", "D:data\\",
      "D:images\\", "\\"},
-    {"ShareRoot", &kWindows, "\\\\server\\share\\prog.exe",
+    {"ShareRoot", &Windows, "\\\\server\\share\\prog.exe",
      "\\\\server\\share\\", "\\\\server\\share\\data\\",
      "\\\\server\\share\\images\\", "\\\\server\\"},
-    {"ShareFolder", &kWindows, "\\\\server\\share\\tools\\prog.exe",
+    {"ShareFolder", &Windows, "\\\\server\\share\\tools\\prog.exe",
      "\\\\server\\share\\tools\\", "\\\\server\\share\\tools\\data\\",
      "\\\\server\\share\\tools\\images\\", "\\\\server\\share\\"},
-    {"EmptyPath", &kWindows, "", "", "data\\", "images\\", "\\"},
-    {"NoFolder", &kWindows, "prog.exe", "", "data\\", "images\\", "\\"},
+    {"EmptyPath", &Windows, "", "", "data\\", "images\\", "\\"},
+    {"NoFolder", &Windows, "prog.exe", "", "data\\", "images\\", "\\"},
     // "\x95\\" is one character: its backslash does not end a folder.
-    {"TrailByteIsNoDelimiter", &kWindowsShiftJis, "D:\\Work\\\x95\\prog.exe",
+    {"TrailByteIsNoDelimiter", &WindowsShiftJis, "D:\\Work\\\x95\\prog.exe",
      "D:\\Work\\", "D:\\Work\\data\\", "D:\\Work\\images\\", "D:\\"},
-    {"SingleByteCodePageCutsAtThatByte", &kWindows, "D:\\Work\\\x95\\prog.exe",
+    {"SingleByteCodePageCutsAtThatByte", &Windows, "D:\\Work\\\x95\\prog.exe",
      "D:\\Work\\\x95\\", "D:\\Work\\\x95\\data\\", "D:\\Work\\\x95\\images\\",
      "D:\\Work\\"},
     // The parent scan compares single bytes, trail bytes included.
-    {"ParentScanHasNoTrailByteRule", &kWindowsShiftJis, "D:\\\x95\\\\prog.exe",
+    {"ParentScanHasNoTrailByteRule", &WindowsShiftJis, "D:\\\x95\\\\prog.exe",
      "D:\\\x95\\\\", "D:\\\x95\\\\data\\", "D:\\\x95\\\\images\\",
      "D:\\\x95\\"},
-    {"LinuxFolder", &kLinux, "/opt/kelvane/bin/kelvane", "/opt/kelvane/bin/",
+    {"LinuxFolder", &Linux, "/opt/kelvane/bin/kelvane", "/opt/kelvane/bin/",
      "/opt/kelvane/bin/data/", "/opt/kelvane/bin/images/", "/opt/kelvane/"},
-    {"LinuxOneBelowRoot", &kLinux, "/opt/kelvane", "/opt/", "/opt/data/",
+    {"LinuxOneBelowRoot", &Linux, "/opt/kelvane", "/opt/", "/opt/data/",
      "/opt/images/", "/"},
-    {"LinuxRoot", &kLinux, "/kelvane", "/", "/data/", "/images/", "/"},
-    {"LinuxBackslashIsAName", &kLinux, "/home/a\\b/kelvane", "/home/a\\b/",
+    {"LinuxRoot", &Linux, "/kelvane", "/", "/data/", "/images/", "/"},
+    {"LinuxBackslashIsAName", &Linux, "/home/a\\b/kelvane", "/home/a\\b/",
      "/home/a\\b/data/", "/home/a\\b/images/", "/home/"},
-    {"LinuxEmptyPath", &kLinux, "", "", "data/", "images/", "/"},
+    {"LinuxEmptyPath", &Linux, "", "", "data/", "images/", "/"},
 };
 
 void PrintTo(const TFolderCase& c, std::ostream* os) { *os << c.Name; }
@@ -73,7 +73,7 @@ TEST_P(FolderTest, FoldersOfTheRunningExecutable) {
   EXPECT_EQ(c.Prev, progpath.Prev());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FolderTest, testing::ValuesIn(kFolderCases),
+INSTANTIATE_TEST_SUITE_P(Paths, FolderTest, testing::ValuesIn(FolderCases),
                          [](const auto& info) {
                            return std::string(info.param.Name);
                          });

@@ -10,12 +10,12 @@
 
 namespace {
 
-const std::string kInstalled = "/opt/kelvane/bin/kelvane";
+const std::string Installed = "/opt/kelvane/bin/kelvane";
 
 // Answers the running executable's path from a script, one entry per call
 // (the last one repeats); "throw" raises instead.
 TProgpath::TExecutablePathFunc Script(std::vector<std::string> answers) {
-  auto calls = std::make_shared<std::size_t>(0);
+  auto calls = std::make_shared<size_t>(0);
   return [answers, calls] {
     const std::string& answer =
         answers[std::min((*calls)++, answers.size() - 1)];
@@ -32,16 +32,16 @@ std::vector<std::string> Strings(const TProgpath& p) {
           p.Comments()};
 }
 
-const std::vector<std::string> kNoStrings(10);
-const std::vector<std::string> kOwnStrings = {"", "", "1.0.1.0", "",        "",
-                                              "", "", "",        "1.0.0.0", ""};
+const std::vector<std::string> NoStrings(10);
+const std::vector<std::string> OwnStrings = {"", "", "1.0.1.0", "",        "",
+                                             "", "", "",        "1.0.0.0", ""};
 
 TEST(ProgpathTest, StartsWithTheRunningExecutablesRecord) {
   TProgpath progpath(nullptr);
   std::string executable = KELVANE_TEST_EXECUTABLE;
   EXPECT_EQ(executable, progpath.ExecutableFile());
   EXPECT_EQ(executable.substr(0, executable.rfind('/') + 1), progpath.Curr());
-  EXPECT_EQ(kOwnStrings, Strings(progpath));
+  EXPECT_EQ(OwnStrings, Strings(progpath));
   EXPECT_EQ("040904E4", progpath.CountryCode());
   EXPECT_EQ("", progpath.User1());
   EXPECT_EQ("", progpath.User2());
@@ -51,7 +51,7 @@ TEST(ProgpathTest, StartsWithTheRunningExecutablesRecord) {
 class ProgpathFixtureTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProgpathFixtureTest, ReadsTheBlockOfTheFirstTranslation) {
-  TProgpath progpath(nullptr, Script({kInstalled}));
+  TProgpath progpath(nullptr, Script({Installed}));
   progpath.SetExecutableFile(FixturePath("version", GetParam()));
   // "LegalTrademarks" in the record answers the query for "LegalTradeMarks";
   // "Comments" is missing; the other block and translation are not read.
@@ -80,12 +80,12 @@ TEST(ProgpathTest, AssigningTheSameFileReadsItAgain) {
   progpath.SetVersion("changed");
   progpath.SetCountryCode("changed");
   progpath.SetExecutableFile(progpath.ExecutableFile());
-  EXPECT_EQ(kOwnStrings, Strings(progpath));
+  EXPECT_EQ(OwnStrings, Strings(progpath));
   EXPECT_EQ("040904E4", progpath.CountryCode());
 }
 
 TEST(ProgpathTest, FileWithoutRecordEmptiesOnlyTheVersionStrings) {
-  TProgpath progpath(nullptr, Script({kInstalled}));
+  TProgpath progpath(nullptr, Script({Installed}));
   progpath.SetExecutableFile(FixturePath("version", "i686"));
   progpath.SetUser1("one");
   progpath.SetUser2("two");
@@ -93,7 +93,7 @@ TEST(ProgpathTest, FileWithoutRecordEmptiesOnlyTheVersionStrings) {
        {FixturePath("norecord", "i686"), std::string("/no/such/file"),
         std::string()}) {
     progpath.SetExecutableFile(file);
-    EXPECT_EQ(kNoStrings, Strings(progpath)) << file;
+    EXPECT_EQ(NoStrings, Strings(progpath)) << file;
     EXPECT_EQ("", progpath.CountryCode());
     EXPECT_EQ(file, progpath.ExecutableFile());
     EXPECT_EQ("/opt/kelvane/bin/", progpath.Curr());
@@ -115,9 +115,9 @@ TEST(ProgpathTest, RecordWithoutWholeTranslationGivesNoStrings) {
 
   for (const TBytes& record : {none, shortTranslation}) {
     TTempFile file(MakeElf(record, true).File);
-    TProgpath progpath(nullptr, Script({kInstalled}));
+    TProgpath progpath(nullptr, Script({Installed}));
     progpath.SetExecutableFile(file.Path());
-    EXPECT_EQ(kNoStrings, Strings(progpath));
+    EXPECT_EQ(NoStrings, Strings(progpath));
     EXPECT_EQ("", progpath.CountryCode());
   }
 }
@@ -130,7 +130,7 @@ TEST(ProgpathTest, RefreshReturnsToTheRunningExecutable) {
   progpath.SetPrev("elsewhere");
   EXPECT_TRUE(progpath.Refresh());
   EXPECT_EQ(KELVANE_TEST_EXECUTABLE, progpath.ExecutableFile());
-  EXPECT_EQ(kOwnStrings, Strings(progpath));
+  EXPECT_EQ(OwnStrings, Strings(progpath));
   EXPECT_EQ("040904E4", progpath.CountryCode());
   EXPECT_EQ(curr, progpath.Curr());
   EXPECT_NE("elsewhere", progpath.Prev());
@@ -139,13 +139,13 @@ TEST(ProgpathTest, RefreshReturnsToTheRunningExecutable) {
 TEST(ProgpathTest, RefreshStoppedByAnExceptionKeepsWhatItReached) {
   // Construction asks twice; Refresh then asks for the record's path, then
   // for the folders' path.
-  TProgpath failsAtOnce(nullptr, Script({kInstalled, kInstalled, "throw"}));
+  TProgpath failsAtOnce(nullptr, Script({Installed, Installed, "throw"}));
   EXPECT_FALSE(failsAtOnce.Refresh());
-  EXPECT_EQ(kInstalled, failsAtOnce.ExecutableFile());
+  EXPECT_EQ(Installed, failsAtOnce.ExecutableFile());
   EXPECT_EQ("/opt/kelvane/bin/", failsAtOnce.Curr());
 
   TProgpath failsAtFolders(
-      nullptr, Script({kInstalled, kInstalled, "/srv/new/kelvane", "throw"}));
+      nullptr, Script({Installed, Installed, "/srv/new/kelvane", "throw"}));
   EXPECT_FALSE(failsAtFolders.Refresh());
   EXPECT_EQ("/srv/new/kelvane",
             failsAtFolders.ExecutableFile());  // the record comes first
@@ -154,7 +154,7 @@ TEST(ProgpathTest, RefreshStoppedByAnExceptionKeepsWhatItReached) {
 }
 
 TEST(ProgpathTest, ComputeFoldersDropsExceptionsButTheConstructorDoesNot) {
-  TProgpath progpath(nullptr, Script({kInstalled, "throw"}));
+  TProgpath progpath(nullptr, Script({Installed, "throw"}));
   EXPECT_EQ("", progpath.Curr());
   progpath.SetCurr("kept");
   progpath.ComputeFolders();
@@ -168,7 +168,7 @@ TEST(ProgpathTest, ClearVersionInfoLeavesTheRestAlone) {
   std::string executable = progpath.ExecutableFile(), curr = progpath.Curr();
   progpath.SetUser1("one");
   progpath.ClearVersionInfo();
-  EXPECT_EQ(kNoStrings, Strings(progpath));
+  EXPECT_EQ(NoStrings, Strings(progpath));
   EXPECT_EQ("", progpath.CountryCode());
   EXPECT_EQ(executable, progpath.ExecutableFile());
   EXPECT_EQ(curr, progpath.Curr());

@@ -33,9 +33,9 @@ TTempFile::~TTempFile() { std::filesystem::remove_all(FFolder); }
 
 namespace {
 
-void Put(TBytes& bytes, std::size_t offset, std::uint64_t value, int size) {
+void Put(TBytes& bytes, size_t offset, uint64_t value, int size) {
   for (int i = 0; i < size; ++i)
-    bytes[offset + i] = static_cast<std::uint8_t>(value >> 8 * i);
+    bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
 }
 
 }  // namespace
@@ -44,17 +44,16 @@ TElfLayout MakeElf(const TBytes& contents, bool is64,
                    const std::string& sectionName) {
   // Header, the section's bytes, the name table, then three section headers:
   // the null one, the name table's and the section's.
-  const std::size_t headerSize = is64 ? 64 : 52, entrySize = is64 ? 64 : 40;
+  const size_t headerSize = is64 ? 64 : 52, entrySize = is64 ? 64 : 40;
   std::string names =
       std::string(1, '\0') + ".shstrtab" + '\0' + sectionName + '\0';
-  std::size_t contentsAt = headerSize, namesAt = contentsAt + contents.size();
-  std::size_t tableAt = (namesAt + names.size() + 7) & ~std::size_t{7};
+  size_t contentsAt = headerSize, namesAt = contentsAt + contents.size();
+  size_t tableAt = (namesAt + names.size() + 7) & ~size_t{7};
 
   TBytes file(tableAt + 3 * entrySize, 0);
   std::copy(contents.begin(), contents.end(), file.begin() + contentsAt);
   std::copy(names.begin(), names.end(), file.begin() + namesAt);
-  const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', std::uint8_t(is64 ? 2 : 1),
-                                1,    1};
+  const uint8_t ident[] = {0x7F, 'E', 'L', 'F', uint8_t(is64 ? 2 : 1), 1, 1};
   std::copy(std::begin(ident), std::end(ident), file.begin());
   Put(file, 16, 2, 2);              // an executable
   Put(file, 18, is64 ? 62 : 3, 2);  // x86-64 or i386
@@ -65,9 +64,9 @@ TElfLayout MakeElf(const TBytes& contents, bool is64,
   Put(file, is64 ? 0x3C : 0x30, 3, 2);
   Put(file, is64 ? 0x3E : 0x32, 1, 2);  // the name table is section 1
 
-  auto section = [&](std::size_t index, std::uint32_t name, std::uint32_t type,
-                     std::size_t offset, std::size_t size) {
-    std::size_t at = tableAt + index * entrySize;
+  auto section = [&](size_t index, uint32_t name, uint32_t type, size_t offset,
+                     size_t size) {
+    size_t at = tableAt + index * entrySize;
     Put(file, at, name, 4);
     Put(file, at + 4, type, 4);
     Put(file, at + (is64 ? 24 : 16), offset, is64 ? 8 : 4);
@@ -75,22 +74,22 @@ TElfLayout MakeElf(const TBytes& contents, bool is64,
     return at;
   };
   section(1, 1, 3, namesAt, names.size());  // a string table
-  std::size_t at = section(2, 11, 1, contentsAt, contents.size());
+  size_t at = section(2, 11, 1, contentsAt, contents.size());
   return {file, at};
 }
 
-void Poke16(TBytes& bytes, std::size_t offset, std::uint16_t value) {
+void Poke16(TBytes& bytes, size_t offset, uint16_t value) {
   Put(bytes, offset, value, 2);
 }
 
-std::size_t NodeOffset(const TBytes& record, const std::u16string& name) {
+size_t NodeOffset(const TBytes& record, const std::u16string& name) {
   TBytes pattern;
   for (char16_t c : name + u'\0') {
-    pattern.push_back(static_cast<std::uint8_t>(c));
-    pattern.push_back(static_cast<std::uint8_t>(c >> 8));
+    pattern.push_back(static_cast<uint8_t>(c));
+    pattern.push_back(static_cast<uint8_t>(c >> 8));
   }
   auto it =
       std::search(record.begin(), record.end(), pattern.begin(), pattern.end());
   if (it == record.end()) throw std::runtime_error("no such node");
-  return static_cast<std::size_t>(it - record.begin()) - 6;
+  return static_cast<size_t>(it - record.begin()) - 6;
 }

@@ -1,5 +1,4 @@
-#ifndef KELVANE_TESTS_PROGPATH_TESTFILES_H
-#define KELVANE_TESTS_PROGPATH_TESTFILES_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -7,7 +6,7 @@
 
 #include "progpath/ElfVersionSection.h"
 
-using TBytes = std::vector<std::uint8_t>;
+using TBytes = std::vector<uint8_t>;
 
 // A PE fixture made by the build from fixtures/<name>.rc, e.g.
 // FixturePath("version", "i686").
@@ -31,14 +30,12 @@ class TTempFile {
 // A small little-endian ELF file with one section besides its name table.
 struct TElfLayout {
   TBytes File;
-  std::size_t SectionHeader;  // offset of that section's header
+  size_t SectionHeader;  // offset of that section's header
 };
 TElfLayout MakeElf(const TBytes& contents, bool is64,
-                   const std::string& sectionName = kVersionSectionName);
+                   const std::string& sectionName = VersionSectionName);
 
 // Overwrites the 16-bit little-endian word at "offset".
-void Poke16(TBytes& bytes, std::size_t offset, std::uint16_t value);
+void Poke16(TBytes& bytes, size_t offset, uint16_t value);
 // The offset of the first node of a version record named "name".
-std::size_t NodeOffset(const TBytes& record, const std::u16string& name);
-
-#endif
+size_t NodeOffset(const TBytes& record, const std::u16string& name);

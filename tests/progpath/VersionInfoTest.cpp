@@ -31,14 +31,14 @@ std::string Value(const TBytes& record, const std::string& key) {
   return VerQueryValue(record, key, value) ? value.Bytes : "(none)";
 }
 
-void Put32(TBytes& bytes, std::size_t offset, std::uint32_t value) {
-  Poke16(bytes, offset, static_cast<std::uint16_t>(value));
-  Poke16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+void Put32(TBytes& bytes, size_t offset, uint32_t value) {
+  Poke16(bytes, offset, static_cast<uint16_t>(value));
+  Poke16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
 // Every prefix of "file" holds either the whole record or none of it.
 void ExpectWholeRecordOrNone(const TBytes& file, const TBytes& record) {
-  for (std::size_t size = 0; size <= file.size(); ++size) {
+  for (size_t size = 0; size <= file.size(); ++size) {
     TBytes found = LoadVersionRecord(TMemorySource(file.data(), size));
     ASSERT_TRUE(found.empty() || found == record)
         << "prefix of " << size << " bytes";
@@ -51,15 +51,15 @@ class PeFixtureTest : public testing::TestWithParam<std::string> {
  protected:
   PeFixtureTest() : FFile(ReadBytes(FixturePath("version", GetParam()))) {}
 
-  std::size_t PeHeader() const { return ReadLe32(&FFile[0x3C]); }
-  std::size_t OptionalHeader() const { return PeHeader() + 24; }
-  std::size_t ResourceDirectoryEntry() const {
+  size_t PeHeader() const { return ReadLe32(&FFile[0x3C]); }
+  size_t OptionalHeader() const { return PeHeader() + 24; }
+  size_t ResourceDirectoryEntry() const {
     bool is64 = ReadLe16(&FFile[OptionalHeader()]) == 0x20B;
     return OptionalHeader() + (is64 ? 112 : 96) + 2 * 8;
   }
-  std::size_t ResourceSectionOffset() const {
-    std::size_t table = OptionalHeader() + ReadLe16(&FFile[PeHeader() + 20]);
-    for (std::size_t s = table;; s += 40)
+  size_t ResourceSectionOffset() const {
+    size_t table = OptionalHeader() + ReadLe16(&FFile[PeHeader() + 20]);
+    for (size_t s = table;; s += 40)
       if (std::string(reinterpret_cast<const char*>(&FFile[s])) == ".rsrc")
         return ReadLe32(&FFile[s + 20]);
   }
@@ -143,8 +143,8 @@ TEST_P(ElfTest, FindsTheVersionSection) {
 }
 
 TEST_P(ElfTest, SectionsThatGiveNoRecord) {
-  const std::size_t offsetField = FElf.SectionHeader + (Is64() ? 24 : 16);
-  const std::size_t namesIndex = Is64() ? 0x3E : 0x32;
+  const size_t offsetField = FElf.SectionHeader + (Is64() ? 24 : 16);
+  const size_t namesIndex = Is64() ? 0x3E : 0x32;
   const TPatchCase cases[] = {
       {"BigEndian", [](TBytes& f) { f[5] = 2; }},
       {"UnknownClass", [](TBytes& f) { f[4] = 3; }},
@@ -187,11 +187,11 @@ TEST(OwnExecutableTest, CarriesTheProgramsRecord) {
   ASSERT_FALSE(record.empty());
   TBytes fixed = Fixed(record);
   ASSERT_EQ(52u, fixed.size());
-  const std::uint32_t expected[] = {
-      0xFEEF04BD, 0x00010000, 0x00010000, 0x00010000, 0x00010000,
-      0x00010000, 0x3F,       0,          4,          1,
-      0,          0,          0};
-  for (std::size_t i = 0; i < 13; ++i)
+  const uint32_t expected[] = {0xFEEF04BD, 0x00010000, 0x00010000, 0x00010000,
+                               0x00010000, 0x00010000, 0x3F,       0,
+                               4,          1,          0,          0,
+                               0};
+  for (size_t i = 0; i < 13; ++i)
     EXPECT_EQ(expected[i], ReadLe32(&fixed[4 * i])) << i;
   EXPECT_EQ("\x09\x04\xE4\x04", Value(record, "\\VarFileInfo\\Translation"));
 
@@ -200,9 +200,9 @@ TEST(OwnExecutableTest, CarriesTheProgramsRecord) {
                                   u"LegalCopyright",   u"LegalTrademarks",
                                   u"OriginalFilename", u"ProductName",
                                   u"ProductVersion",   u"Comments"};
-  std::size_t previous = 0;
+  size_t previous = 0;
   for (const auto& name : names) {
-    std::size_t at = NodeOffset(record, name);
+    size_t at = NodeOffset(record, name);
     EXPECT_LT(previous, at) << "strings out of order";
     previous = at;
   }

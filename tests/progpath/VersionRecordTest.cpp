@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string kTranslation = "\x09\x04\xE4\x04";  // 0x0409, 0x04E4
+const std::string Translation = "\x09\x04\xE4\x04";  // 0x0409, 0x04E4
 
 class VersionRecordTest : public testing::Test {
  protected:
@@ -50,7 +50,7 @@ TEST_F(VersionRecordTest, KeysWalkTheTreeWithoutRegardToCase) {
        "a\xEF\xBF\xBDz"},  // a lone surrogate
       {"\\StringFileInfo\\040904E4\\Comments", ""},
       {"\\StringFileInfo\\040904E4", ""},
-      {"\\VarFileInfo\\Translation", kTranslation},
+      {"\\VarFileInfo\\Translation", Translation},
       {"\\StringFileInfo\\040904E4\\ProductName", "(none)"},
       {"\\StringFileInfo\\040704B0\\CompanyName", "(none)"},
       {"\\CompanyName", "(none)"},
@@ -62,7 +62,7 @@ TEST_F(VersionRecordTest, RootHoldsTheFixedPart) {
   TVersionValue value;
   ASSERT_TRUE(VerQueryValue(FRecord, "\\", value));
   ASSERT_EQ(52u, value.Bytes.size());
-  const auto* fixed = reinterpret_cast<const std::uint8_t*>(value.Bytes.data());
+  const auto* fixed = reinterpret_cast<const uint8_t*>(value.Bytes.data());
   EXPECT_EQ(0xFEEF04BDu, ReadLe32(fixed));
   EXPECT_EQ(0x00010002u, ReadLe32(fixed + 8));
   EXPECT_EQ(0x00030004u, ReadLe32(fixed + 12));
@@ -80,7 +80,7 @@ TEST_F(VersionRecordTest, RecordLengthIsTheRootsLength) {
 }
 
 TEST_F(VersionRecordTest, TruncatedRecordGivesWholeStringsOrNone) {
-  for (std::size_t size = 0; size <= FRecord.size(); ++size) {
+  for (size_t size = 0; size <= FRecord.size(); ++size) {
     TBytes cut(FRecord.begin(), FRecord.begin() + size);
     std::string company = Query(cut, "\\StringFileInfo\\040904E4\\CompanyName");
     std::string translation = Query(cut, "\\VarFileInfo\\Translation");
@@ -88,33 +88,33 @@ TEST_F(VersionRecordTest, TruncatedRecordGivesWholeStringsOrNone) {
         << size;
     // A binary value is cut at its node's end: a prefix of the whole.
     EXPECT_TRUE(translation == "(none)" ||
-                kTranslation.rfind(translation, 0) == 0)
+                Translation.rfind(translation, 0) == 0)
         << size;
   }
 }
 
 TEST_F(VersionRecordTest, StringWithoutNulIsEmpty) {
   // Turn the NUL after "Acme" into a letter: no NUL is left inside its node.
-  std::size_t node = NodeOffset(FRecord, u"CompanyName");
-  std::size_t nul = node + ReadLe16(&FRecord[node]) - 2;
+  size_t node = NodeOffset(FRecord, u"CompanyName");
+  size_t nul = node + ReadLe16(&FRecord[node]) - 2;
   Poke16(FRecord, nul, 'x');
   EXPECT_EQ("", Query("\\StringFileInfo\\040904E4\\CompanyName"));
   EXPECT_EQ("", Query("\\StringFileInfo\\040904E4\\Comments"));
 }
 
 TEST_F(VersionRecordTest, NodeLengthsThatCannotBeWalked) {
-  std::size_t company = NodeOffset(FRecord, u"CompanyName");
+  size_t company = NodeOffset(FRecord, u"CompanyName");
   TBytes zero = FRecord;
   Poke16(zero, company, 0);  // the walk cannot step past it
   EXPECT_EQ("(none)", Query(zero, "\\StringFileInfo\\040904E4\\Comments"));
-  EXPECT_EQ(kTranslation, Query(zero, "\\VarFileInfo\\Translation"));
+  EXPECT_EQ(Translation, Query(zero, "\\VarFileInfo\\Translation"));
 
   TBytes longer = FRecord;
   Poke16(longer, company, 0xFFFF);  // cut at its block's end
   EXPECT_EQ("Acme", Query(longer, "\\StringFileInfo\\040904E4\\CompanyName"));
 
   TBytes longValue = FRecord;
-  std::size_t translation = NodeOffset(FRecord, u"Translation");
+  size_t translation = NodeOffset(FRecord, u"Translation");
   Poke16(longValue, translation + 2, 0xFFFF);  // value length past the record
   EXPECT_EQ(4u, Query(longValue, "\\VarFileInfo\\Translation").size());
 }

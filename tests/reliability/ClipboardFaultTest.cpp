@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "grid/QtClipboard.h"
+#include "sheet/QtClipboard.h"
 #include "tests/reliability/WindowFixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "app/Application.h"
 #include "app/FileDialog.h"
 #include "app/Unit1.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 #include "tests/app/Printers.h"
 #include "tests/app/ScriptedUserInterface.h"
 #include "tests/app/WindowState.h"

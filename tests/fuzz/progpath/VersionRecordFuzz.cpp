@@ -11,7 +11,7 @@
 
 namespace {
 
-void QueryLikeTheProgram(const std::vector<std::uint8_t>& block) {
+void QueryLikeTheProgram(const std::vector<uint8_t>& block) {
   VersionRecordLength(block.data(), block.size());
   TVersionValue value;
   VerQueryValue(block, "\\", value);
@@ -21,7 +21,7 @@ void QueryLikeTheProgram(const std::vector<std::uint8_t>& block) {
     const char* digits = "0123456789ABCDEF";
     code.clear();
     for (int i : {1, 0, 3, 2}) {
-      auto b = static_cast<std::uint8_t>(value.Bytes[i]);
+      auto b = static_cast<uint8_t>(value.Bytes[i]);
       code += {digits[b >> 4], digits[b & 15]};
     }
   }
@@ -34,10 +34,9 @@ void QueryLikeTheProgram(const std::vector<std::uint8_t>& block) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QueryLikeTheProgram(LoadVersionRecord(TMemorySource(data, size)));
   // A copy of exactly "size" bytes, so that a read past the end is caught.
-  QueryLikeTheProgram(std::vector<std::uint8_t>(data, data + size));
+  QueryLikeTheProgram(std::vector<uint8_t>(data, data + size));
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "grid/ColumnLayout.h"
+#include "sheet/ColumnLayout.h"
 
 #include <algorithm>
 

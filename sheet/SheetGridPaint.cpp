@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "grid/GridText.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 
 namespace {
 const QColor Silver(192, 192, 192);

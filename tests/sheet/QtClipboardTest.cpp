@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "grid/QtClipboard.h"
+#include "sheet/QtClipboard.h"
 
 namespace {
 std::string Block(const char* text, size_t size) {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "grid/Clipboard.h"
-#include "grid/SheetCellEdit.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetCellEdit.h"
+#include "sheet/SheetGrid.h"
 
 // Holds one block, as the desktop clipboard would, and counts the puts.
 class TFakeClipboard : public TClipboard {
@@ -36,7 +36,8 @@ class TFakeClipboard : public TClipboard {
 class TGridFixture {
  public:
   TGridFixture(int cols, int rows, int fixedCols = 1, int fixedRows = 1)
-      : FWindow(std::make_unique<QWidget>()), FGrid(new TSheetGrid(FWindow.get())) {
+      : FWindow(std::make_unique<QWidget>()),
+        FGrid(new TSheetGrid(FWindow.get())) {
     // A neighbour that would take the focus if Tab left the grid.
     auto* layout = new QVBoxLayout(FWindow.get());
     layout->addWidget(FGrid);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "grid/CellGrid.h"
-#include "grid/ColumnLayout.h"
+#include "sheet/ColumnLayout.h"
 
 class TSheetCellEdit;
 class TQtTextMeasurer;

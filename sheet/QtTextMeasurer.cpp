@@ -1,4 +1,4 @@
-#include "grid/QtTextMeasurer.h"
+#include "sheet/QtTextMeasurer.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -109,7 +109,7 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
       width += ch < 0x80 ? cache.Ascii[ch] : cache.Advance(ch);
     }
   }
-  return static_cast<int>((width + 32) >> 6);  // rounded once, half up
+  return static_cast<int>(PixelsOfAdvances(width));
 }
 
 int TQtTextMeasurer::LineHeight(TCellFont font) { return Cache(font).Height; }

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "grid/SheetCellEdit.h"
-#include "grid/SheetGrid.h"
+#include "sheet/SheetCellEdit.h"
+#include "sheet/SheetGrid.h"
 
 namespace {
 // Sizing zone around a column's right border line: 3 pixels before the

@@ -1,4 +1,4 @@
-#include "grid/QtClipboard.h"
+#include "sheet/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "grid/QtTextMeasurer.h"
-#include "grid/SheetGrid.h"
+#include "sheet/QtTextMeasurer.h"
+#include "sheet/SheetGrid.h"
 
 class TQtTextMeasurerTest : public QObject {
   Q_OBJECT

@@ -1,13 +1,13 @@
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "grid/QtClipboard.h"
-#include "grid/QtTextMeasurer.h"
-#include "grid/SheetCellEdit.h"
+#include "sheet/QtClipboard.h"
+#include "sheet/QtTextMeasurer.h"
+#include "sheet/SheetCellEdit.h"
 
 namespace {
 // The font that cells and headings ask for; the system substitutes what it

@@ -1,10 +1,10 @@
-#include "grid/SheetCellEdit.h"
+#include "sheet/SheetCellEdit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QWheelEvent>
 
-#include "grid/SheetGrid.h"
+#include "sheet/SheetGrid.h"
 
 TSheetCellEdit::TSheetCellEdit(TSheetGrid* grid)
     : QPlainTextEdit(grid->viewport()), FGrid(grid) {

@@ -1,0 +1,18 @@
+#pragma once
+// Reading a whole file into memory, as the first half of loading it.
+
+#include <string>
+
+#include "grid/Progress.h"
+#include "grid/TextBuffer.h"
+
+// The bytes of a plain file, read whole; a file that grows while it is read
+// is read to its new end. Raises EFOpenError when the name is no plain file
+// or cannot be read, EStreamError when memory runs out.
+//
+// Threads: a large file is read in two halves at once, the second on a
+// worker thread that only copies bytes into its half of the buffer. The
+// progress is told from the calling thread only, while the worker runs, so a
+// report must not touch the buffer or anything else that the read uses.
+TTextBuffer ReadFileText(const std::string& fileName,
+                         TProgress* progress = nullptr);
