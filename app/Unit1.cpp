@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include <sys/stat.h>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -14,6 +12,7 @@
 #include "app/FileDialog.h"
 #include "app/UserInterface.h"
 #include "app/WorkProgress.h"
+#include "platform/FileSystem.h"
 #include "progpath/Progpath.h"
 #include "sheet/SheetGrid.h"
 
@@ -47,8 +46,9 @@ void Restore(TSheetGrid& grid, const TGridShape& shape) {
 
 // A name that File > Save would write over: it exists and is no folder.
 bool IsExistingFile(const std::string& name) {
-  struct stat st;
-  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  TFileInfo info;
+  return TFileSystem::Default().Stat(name, /*followLinks=*/true, info) == 0 &&
+         info.Kind != TFileInfo::TKind::Directory;
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     TTextBuffer text;
     try {
       TGridWork work(*this, "Opening", OD1->FileName());
-      text = TCellGrid::ReadFileText(OD1->FileName(), work.Progress());
+      text = SG->ReadFileText(OD1->FileName(), work.Progress());
     } catch (...) {
       // The grid still holds the file it came from: File > Save must not
       // write it over a file that exists but could not be read.

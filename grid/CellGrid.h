@@ -32,6 +32,7 @@
 #include "grid/Progress.h"
 #include "grid/TextBuffer.h"
 #include "grid/TextMeasurer.h"
+#include "platform/FileSystem.h"
 
 struct TTextExtent {
   int32_t Width = 0, Height = 0;
@@ -109,8 +110,8 @@ class TCellGrid {
   // The two halves of LoadCellsFromFile, so that a caller can find out that a
   // file cannot be read before it changes anything: reading raises
   // EFOpenError (or EStreamError when memory runs out) and touches no cell.
-  static TTextBuffer ReadFileText(const std::string& fileName,
-                                  TProgress* progress = nullptr);
+  TTextBuffer ReadFileText(const std::string& fileName,
+                           TProgress* progress = nullptr) const;
   void LoadCellsFromText(TTextBuffer text);
 
   // --- Clipboard (CellGridClipboard.cpp) ----------------------------------
@@ -127,6 +128,10 @@ class TCellGrid {
   bool StreamToClipboard(TMemoryStream& stream, TClipboardFormat format) const;
   void ClipboardToStream(TMemoryStream& stream, TClipboardFormat format) const;
   static void WriteStringToStream(TMemoryStream& stream, std::string_view text);
+
+  // Where files are read and saved; not owned. The system's own unless set.
+  void SetFileSystem(TFileSystem* fileSystem) { FFileSystem = fileSystem; }
+  TFileSystem* FileSystem() const { return FFileSystem; }
 
   // Told how far loading, fitting and saving have come; not owned.
   void SetProgress(TProgress* progress) { FProgress = progress; }
@@ -182,4 +187,5 @@ class TCellGrid {
   TTextMeasurer* FMeasurer = nullptr;
   TClipboard* FClipboard = nullptr;
   TProgress* FProgress = nullptr;
+  TFileSystem* FFileSystem = &TFileSystem::Default();
 };

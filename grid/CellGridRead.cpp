@@ -86,8 +86,8 @@ void TCellGrid::ReadCellsCellByCell(std::string_view text, char separator,
 }
 
 TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
-                                    TProgress* progress) {
-  return ::ReadFileText(fileName, progress);
+                                    TProgress* progress) const {
+  return ::ReadFileText(fileName, progress, *FFileSystem);
 }
 
 void TCellGrid::LoadCellsFromText(TTextBuffer text) {

@@ -80,7 +80,7 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
   // copy of a large grid in memory; the target changes only on Commit. Runs
   // of rows that stand in the loaded text exactly as they are to be written
   // go to the file straight from it.
-  TSafeFileWriter file(fileName);
+  TSafeFileWriter file(fileName, *FFileSystem);
   std::string_view loaded = FStore.AdoptedText();
   const char* loadedEnd = loaded.data() + loaded.size();
   std::string_view run;  // rows waiting to be written from the loaded text

@@ -5,6 +5,7 @@
 
 #include "grid/Progress.h"
 #include "grid/TextBuffer.h"
+#include "platform/FileSystem.h"
 
 // The bytes of a plain file, read whole; a file that grows while it is read
 // is read to its new end. Raises EFOpenError when the name is no plain file
@@ -15,4 +16,5 @@
 // progress is told from the calling thread only, while the worker runs, so a
 // report must not touch the buffer or anything else that the read uses.
 TTextBuffer ReadFileText(const std::string& fileName,
-                         TProgress* progress = nullptr);
+                         TProgress* progress = nullptr,
+                         TFileSystem& fileSystem = TFileSystem::Default());

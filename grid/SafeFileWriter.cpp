@@ -1,14 +1,9 @@
 #include "grid/SafeFileWriter.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <vector>
 
 #include "grid/GridErrors.h"
 
@@ -30,17 +25,17 @@ std::string NameOf(const std::string& path) {
 
 // Follows symbolic links to the file that a save must replace, also when the
 // link points to a file that does not exist yet.
-bool ResolveLinks(std::string path, std::string& target) {
+bool ResolveLinks(TFileSystem& fileSystem, std::string path,
+                  std::string& target) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    TFileInfo info;
+    if (fileSystem.Stat(path, /*followLinks=*/false, info) != 0 ||
+        info.Kind != TFileInfo::TKind::Link) {
       target = path;
       return true;
     }
-    std::vector<char> link(PATH_MAX + 1);
-    ssize_t n = readlink(path.c_str(), link.data(), PATH_MAX);
-    if (n <= 0) return false;
-    std::string next(link.data(), static_cast<size_t>(n));
+    std::string next;
+    if (fileSystem.ReadLink(path, next) != 0 || next.empty()) return false;
     path = next[0] == '/' ? next : FolderOf(path) + "/" + next;
   }
   return false;  // a loop of links
@@ -48,50 +43,43 @@ bool ResolveLinks(std::string path, std::string& target) {
 
 }  // namespace
 
-TSafeFileWriter::TSafeFileWriter(const std::string& fileName)
-    : FFileName(fileName) {
+TSafeFileWriter::TSafeFileWriter(const std::string& fileName,
+                                 TFileSystem& fileSystem)
+    : FFileSystem(fileSystem), FFileName(fileName) {
   // Past a file size limit a write must fail with an error, not end the
   // process with a signal: the old file is still there to keep.
   signal(SIGXFSZ, SIG_IGN);
 
-  if (fileName.empty() || !ResolveLinks(fileName, FTarget))
+  if (fileName.empty() || !ResolveLinks(FFileSystem, fileName, FTarget))
     throw EFCreateError(fileName);
-  struct stat st;
-  bool exists = stat(FTarget.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || access(FTarget.c_str(), W_OK) != 0))
+  TFileInfo target;
+  bool exists = FFileSystem.Stat(FTarget, /*followLinks=*/true, target) == 0;
+  if (exists && (target.Kind != TFileInfo::TKind::Regular ||
+                 !FFileSystem.MayWrite(FTarget)))
     throw EFCreateError(fileName);
 
-  std::string pattern =
-      FolderOf(FTarget) + "/." + NameOf(FTarget) + ".kelvane-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  FFd = mkostemp(name.data(), O_CLOEXEC);
-  if (FFd < 0) throw EFCreateError(fileName);
-  FTempPath = name.data();
+  int error = 0;
+  FFile = FFileSystem.CreateTemporary(
+      FolderOf(FTarget), "." + NameOf(FTarget) + ".kelvane-", FTempPath, error);
+  if (!FFile) throw EFCreateError(fileName);
 
-  mode_t mode;
+  // A new file keeps the permissions it was created with; a replaced one
+  // takes over the old file's.
   if (exists) {
-    mode = st.st_mode & 07777;
-    if (fchown(FFd, st.st_uid, st.st_gid) != 0) {
-      // Only the owner of the file can be kept by a privileged process.
+    // Only the owner of the file can be kept by a privileged process.
+    FFile->SetOwner(target.Owner, target.Group);
+    if (FFile->SetMode(target.Mode) != 0) {
+      Discard();
+      throw EFCreateError(fileName);
     }
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(FFd, mode) != 0) {
-    Discard();
-    throw EFCreateError(fileName);
   }
 }
 
 TSafeFileWriter::~TSafeFileWriter() { Discard(); }
 
 void TSafeFileWriter::Discard() {
-  if (FFd >= 0) close(FFd);
-  FFd = -1;
-  if (!FTempPath.empty()) unlink(FTempPath.c_str());
+  FFile.reset();
+  if (!FTempPath.empty()) FFileSystem.Remove(FTempPath);
   FTempPath.clear();
 }
 
@@ -102,32 +90,25 @@ void TSafeFileWriter::Write(std::string_view bytes) {
     // Large writes go in pieces, each sent on to the disk at once, so that
     // the disk works while the rest is written and the flush at the end
     // waits for little.
-    ssize_t n = ::write(FFd, p, std::min(left, FlushPiece));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError();
-    p += n;
-    left -= static_cast<size_t>(n);
-    FWritten += static_cast<size_t>(n);
+    TIoResult written = FFile->Write(p, std::min(left, FlushPiece));
+    if (written.Error == EINTR) continue;
+    if (written.Error != 0 || written.Bytes == 0) throw EWriteError();
+    p += written.Bytes;
+    left -= written.Bytes;
+    FWritten += written.Bytes;
     if (FWritten - FFlushed >= FlushPiece) {
-      sync_file_range(FFd, static_cast<off_t>(FFlushed),
-                      static_cast<off_t>(FWritten - FFlushed),
-                      SYNC_FILE_RANGE_WRITE);
+      FFile->StartFlush(FFlushed, FWritten - FFlushed);
       FFlushed = FWritten;
     }
   }
 }
 
 void TSafeFileWriter::Commit() {
-  if (fsync(FFd) != 0) throw EWriteError();
-  int fd = FFd;
-  FFd = -1;
-  if (close(fd) != 0) throw EWriteError();
-  if (rename(FTempPath.c_str(), FTarget.c_str()) != 0) throw EWriteError();
+  if (FFile->Flush() != 0) throw EWriteError();
+  std::unique_ptr<TWritableFile> file = std::move(FFile);
+  if (file->Close() != 0) throw EWriteError();
+  if (FFileSystem.Rename(FTempPath, FTarget) != 0) throw EWriteError();
   FTempPath.clear();
   // Make the rename itself durable; a failure here loses nothing.
-  int dir = open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  FFileSystem.FlushFolder(FolderOf(FTarget));
 }

@@ -6,14 +6,18 @@
 // Until Commit succeeds the target is untouched, and a writer destroyed
 // without a commit removes its temporary file.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/FileSystem.h"
 
 class TSafeFileWriter {
  public:
   // Raises EFCreateError when the target may not be written or no temporary
-  // file can be made beside it.
-  explicit TSafeFileWriter(const std::string& fileName);
+  // file can be made beside it. "fileSystem" must outlive the writer.
+  explicit TSafeFileWriter(const std::string& fileName,
+                           TFileSystem& fileSystem = TFileSystem::Default());
   ~TSafeFileWriter();
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
@@ -29,10 +33,11 @@ class TSafeFileWriter {
  private:
   void Discard();
 
+  TFileSystem& FFileSystem;
   std::string FFileName;
   std::string FTarget;
   std::string FTempPath;
-  int FFd = -1;
+  std::unique_ptr<TWritableFile> FFile;
   size_t FWritten = 0;  // bytes written so far
   size_t FFlushed = 0;  // bytes already sent on to the disk
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "progpath/ByteSource.h"
 
 // A byte source over a regular file, open for as long as this object lives.
@@ -9,16 +11,12 @@
 // empty source, so it holds no executable and never blocks.
 class TFileSource : public TByteSource {
  public:
-  explicit TFileSource(const std::string& path);
-  ~TFileSource() override;
-  TFileSource(const TFileSource&) = delete;
-  TFileSource& operator=(const TFileSource&) = delete;
+  explicit TFileSource(const std::string& path,
+                       TFileSystem& fileSystem = TFileSystem::Default());
 
   uint64_t Size() const override;
-  bool Read(uint64_t offset, size_t length,
-            std::vector<uint8_t>& out) const override;
+  bool Read(uint64_t offset, size_t length, TBytes& out) const override;
 
  private:
-  int FFd = -1;
-  uint64_t FSize = 0;
+  std::unique_ptr<TReadableFile> FFile;
 };

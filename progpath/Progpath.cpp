@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "progpath/RunningExecutable.h"
+#include "platform/FileSystem.h"
 #include "progpath/VersionInfo.h"
 #include "progpath/VersionRecord.h"
 
@@ -17,7 +17,9 @@ std::string Hex2(uint8_t b) {
 }  // namespace
 
 TProgpath::TProgpath(TComponent* owner)
-    : TProgpath(owner, RunningExecutablePath) {}
+    : TProgpath(owner,
+                [] { return TFileSystem::Default().RunningExecutablePath(); }) {
+}
 
 TProgpath::TProgpath(TComponent* owner, TExecutablePathFunc executablePath,
                      TPathStyle style)

@@ -218,7 +218,7 @@ TEST_F(GridFileTest, LongLoadsFitsAndSavesReportTheirProgress) {
     lines += "cell\t" + std::to_string(i) + "\t\r\n";
   WriteFile(Folder.Path("long.txt"), lines);
   TRecordingProgress reading, working;
-  TTextBuffer text = TCellGrid::ReadFileText(Folder.Path("long.txt"), &reading);
+  TTextBuffer text = TCellGrid().ReadFileText(Folder.Path("long.txt"), &reading);
   EXPECT_FALSE(reading.Reports.empty());
   EXPECT_TRUE(reading.Steady());
 

@@ -53,7 +53,7 @@ class TTableMeasurer : public TTextMeasurer {
     const int32_t* table = AsciiAdvances(font);
     int64_t sum = 0;
     for (unsigned char b : line) sum += b < 0x80 ? table[b] : 11 * 64 + 5;
-    return static_cast<int>((sum + 32) >> 6);
+    return static_cast<int>(PixelsOfAdvances(sum));
   }
   int LineHeight(TCellFont) override { return 13; }
   const int32_t* AsciiAdvances(TCellFont font) override {
