@@ -14,6 +14,7 @@ class TQtTextMeasurerTest : public QObject {
   void AgreesWithWholeLines_data();
   void AgreesWithWholeLines();
   void FittingUsesTheGridFonts();
+  void ALoadedFileFitsAsCellByCell();
 };
 
 void TQtTextMeasurerTest::AgreesWithWholeLines_data() {
@@ -69,6 +70,35 @@ void TQtTextMeasurerTest::FittingUsesTheGridFonts() {
   QCOMPARE(grid.ColWidths(3), 0);
   QCOMPARE(grid.CellTextExtent(1, 1).Height,
            2 * QFontMetrics(grid.font()).height() + 4);
+}
+
+void TQtTextMeasurerTest::ALoadedFileFitsAsCellByCell() {
+  // Enough rows for two bands of rows at once, with ASCII cells (fitted from
+  // the advance table), other cells (measured whole) and empty ones, in the
+  // heading row and column as well.
+  const char* words[] = {"m",          "Wide WWW", "caf\xc3\xa9",
+                         "",           "ab\xff",   "\xe4\xb8\xad\xe6\x96\x87",
+                         "iiiiiiiiii", "A&B"};
+  std::string text;
+  for (int row = 0; row < 70000; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      if (col > 0) text += '\t';
+      text += words[(row * 3 + col * 5 + row / 1000) % 8];
+    }
+    text += row % 2 ? "\r\n" : "\n";
+  }
+  TSheetGrid loaded;
+  loaded.SetColCount(6);
+  loaded.LoadCellsFromText(TTextBuffer::CopyOf(text));
+  loaded.FitColumnWidths();
+
+  for (int32_t col = 0; col < loaded.ColCount(); ++col) {
+    int32_t fitted = loaded.ColWidths(col);
+    loaded.FitColumnWidth(col);
+    QCOMPARE(fitted, loaded.ColWidths(col));
+  }
+  QVERIFY(loaded.ColWidths(1) > 0);
+  QCOMPARE(loaded.ColWidths(5), 0);
 }
 
 QTEST_MAIN(TQtTextMeasurerTest)
