@@ -8,12 +8,15 @@
 // Calls report failure as an error number from <cerrno> (0 for success), as
 // the caller decides what a failure means: the same failed open is "cannot
 // open" to a load and "cannot create" to a save. EINTR is passed on, not
-// retried, so that the callers' retries are tested too.
+// retried, so that the callers' retries are tested too. A path may be as long
+// as the system lets a file's name be within its folder, also where the whole
+// path is longer than one call of the system takes.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What a stat says of a path.
 struct TFileInfo {
@@ -23,6 +26,9 @@ struct TFileInfo {
   uint32_t Mode = 0;  // permission bits, setuid, setgid and sticky included
   uint32_t Owner = 0, Group = 0;
   uint64_t Links = 1;  // names of the file
+  // An access list beyond the permission bits (POSIX: an ACL), which a new
+  // file in the file's place would not have.
+  bool HasAccessList = false;
 };
 
 // The outcome of a read or a write: how many bytes moved, or why none did.
@@ -42,9 +48,13 @@ class TReadableFile {
   virtual uint64_t Size() const = 0;
 };
 
-// A new file open for writing, at the end of what was written.
+// A file open for writing, at the end of what was written: a new one, or an
+// existing one written over from its start.
 class TWritableFile {
  public:
+  // For SetOwner: leaves the owner or the group as it is.
+  static constexpr uint32_t Unchanged = UINT32_MAX;
+
   virtual ~TWritableFile() = default;
   // Writes some of the bytes: all, fewer, or none with an error.
   virtual TIoResult Write(const char* data, size_t size) = 0;
@@ -53,8 +63,14 @@ class TWritableFile {
   virtual void StartFlush(uint64_t offset, uint64_t size) = 0;
   // Waits until every byte written is on the disk.
   virtual int Flush() = 0;
+  // Cuts the file to `size` bytes.
+  virtual int Truncate(uint64_t size) = 0;
   virtual int SetMode(uint32_t mode) = 0;
+  // Gives the file to another owner or group; the system decides who may
+  // give what.
   virtual int SetOwner(uint32_t owner, uint32_t group) = 0;
+  // What the open file is now.
+  virtual int Stat(TFileInfo& info) = 0;
   // Closes the file; a failure here can mean the data did not all arrive.
   virtual int Close() = 0;
 };
@@ -71,22 +87,43 @@ class TFileSystem {
   // device is refused (EINVAL) rather than waited for.
   virtual std::unique_ptr<TReadableFile> OpenForReading(const std::string& path,
                                                         int& error) = 0;
-  // Creates a new file in `folder`, named `prefix` and a few random
-  // characters, with the permissions that a new file gets there (0666 less
-  // the process's mask). Its path goes to `path`.
+  // Creates a new file in `folder`, named `prefix` and TemporaryLetters
+  // random letters and digits, with the permissions that a new file gets
+  // there (0666 less the process's mask). Its path goes to `path`. The file
+  // is locked for as long as it is open, so that RemoveUnlocked of any
+  // process leaves it alone.
   virtual std::unique_ptr<TWritableFile> CreateTemporary(
       const std::string& folder, const std::string& prefix, std::string& path,
       int& error) = 0;
+  static constexpr size_t TemporaryLetters = 6;
+  // Opens an existing plain file for writing over its bytes from the start,
+  // without emptying it. A link is not followed (ELOOP).
+  virtual std::unique_ptr<TWritableFile> OpenForWritingInPlace(
+      const std::string& path, int& error) = 0;
 
   // What the path names; with followLinks false a link is told as a link.
   virtual int Stat(const std::string& path, bool followLinks,
                    TFileInfo& info) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
-  // True when this process may write to the existing file.
+  // Whether a save may follow the link at `path`. In a shared folder (one
+  // that everyone may write to but only owners delete from, as a sticky,
+  // world-writable folder such as /tmp) only a link of this process's user
+  // or of the folder's owner is followed, as the kernel's protected_symlinks
+  // rule has it, whatever the system is set to.
+  virtual bool MayFollowLink(const std::string& path) = 0;
+  // True when this process may write to the existing file: its permissions
+  // allow it, and in a shared folder it is this user's or the folder owner's
+  // (the kernel's protected_regular rule).
   virtual bool MayWrite(const std::string& path) = 0;
   // Replaces `to` with `from` in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
+  // Removes the file unless a process holds it open from CreateTemporary
+  // (EBUSY then): the leftover of a process that ended before removing it.
+  virtual int RemoveUnlocked(const std::string& path) = 0;
+  // The names in the folder, without "." and "..".
+  virtual int ListFolder(const std::string& folder,
+                         std::vector<std::string>& names) = 0;
   // Makes the folder's list of names durable (after a rename in it).
   virtual int FlushFolder(const std::string& folder) = 0;
 

@@ -1,14 +1,16 @@
 #pragma once
 // The system's own file system with faults injected on purpose: reads and
 // writes that move fewer bytes than asked, interrupted calls, an I/O error at
-// a chosen offset, a full disk, and flushes, closes and renames that fail.
-// Each fault is off until a test sets it.
+// a chosen offset, a full disk, flushes, closes and renames that fail, and
+// the same for a file written in place. Each fault is off until a test sets
+// it.
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -24,6 +26,17 @@ class TFaultyFileSystem : public TFileSystem {
   // ENOSPC.
   uint64_t DiskSpace = UINT64_MAX;
   int CreateError = 0, FlushError = 0, CloseError = 0, RenameError = 0;
+  // A file opened for writing in place: it cannot be opened; it takes this
+  // many bytes before a write fails with ENOSPC (where the new text is
+  // longer than the old); its flush, cut or close fails. The faults hit the
+  // first FaultyInPlaceOpens opens only: the next one, which puts the old
+  // bytes back, goes through.
+  int OpenInPlaceError = 0;
+  uint64_t InPlaceSpace = UINT64_MAX;
+  int InPlaceFlushError = 0, TruncateError = 0, InPlaceCloseError = 0;
+  int FaultyInPlaceOpens = 1;
+  // This user may give a file a group of its own, but not another owner.
+  bool RefuseOwnerChange = false;
 
   std::atomic<int> Interruptions{0};
   std::atomic<int> Renames{0};
@@ -44,7 +57,17 @@ class TFaultyFileSystem : public TFileSystem {
     }
     auto file = FReal.CreateTemporary(folder, prefix, path, error);
     if (!file) return nullptr;
-    return std::make_unique<TWritable>(*this, std::move(file));
+    return std::make_unique<TWritable>(*this, std::move(file), false);
+  }
+  std::unique_ptr<TWritableFile> OpenForWritingInPlace(const std::string& path,
+                                                       int& error) override {
+    if (OpenInPlaceError != 0) {
+      error = OpenInPlaceError;
+      return nullptr;
+    }
+    auto file = FReal.OpenForWritingInPlace(path, error);
+    if (!file) return nullptr;
+    return std::make_unique<TWritable>(*this, std::move(file), true);
   }
   int Stat(const std::string& path, bool followLinks,
            TFileInfo& info) override {
@@ -52,6 +75,9 @@ class TFaultyFileSystem : public TFileSystem {
   }
   int ReadLink(const std::string& path, std::string& target) override {
     return FReal.ReadLink(path, target);
+  }
+  bool MayFollowLink(const std::string& path) override {
+    return FReal.MayFollowLink(path);
   }
   bool MayWrite(const std::string& path) override {
     return FReal.MayWrite(path);
@@ -61,6 +87,13 @@ class TFaultyFileSystem : public TFileSystem {
     return RenameError != 0 ? RenameError : FReal.Rename(from, to);
   }
   int Remove(const std::string& path) override { return FReal.Remove(path); }
+  int RemoveUnlocked(const std::string& path) override {
+    return FReal.RemoveUnlocked(path);
+  }
+  int ListFolder(const std::string& folder,
+                 std::vector<std::string>& names) override {
+    return FReal.ListFolder(folder, names);
+  }
   int FlushFolder(const std::string& folder) override {
     return FReal.FlushFolder(folder);
   }
@@ -99,15 +132,24 @@ class TFaultyFileSystem : public TFileSystem {
     std::unique_ptr<TReadableFile> FReal;
   };
 
+  // A temporary file, or a file written in place with or without its
+  // faults.
   class TWritable : public TWritableFile {
    public:
-    TWritable(TFaultyFileSystem& owner, std::unique_ptr<TWritableFile> real)
-        : FOwner(owner), FReal(std::move(real)) {}
+    TWritable(TFaultyFileSystem& owner, std::unique_ptr<TWritableFile> real,
+              bool inPlace)
+        : FOwner(owner),
+          FReal(std::move(real)),
+          FInPlace(inPlace),
+          FFaulty(!inPlace || FOwner.FaultyInPlaceOpens-- > 0) {}
     TIoResult Write(const char* data, size_t size) override {
       if (FOwner.Interrupt(FInterruptedLast)) return {0, EINTR};
       size = std::min(size, FOwner.MaxBytesPerCall);
-      if (FWritten + size > FOwner.DiskSpace) {
-        size = static_cast<size_t>(FOwner.DiskSpace - FWritten);
+      uint64_t space = !FFaulty   ? UINT64_MAX
+                       : FInPlace ? FOwner.InPlaceSpace
+                                  : FOwner.DiskSpace;
+      if (FWritten + size > space) {
+        size = static_cast<size_t>(space - FWritten);
         if (size == 0) return {0, ENOSPC};
       }
       TIoResult result = FReal->Write(data, size);
@@ -118,20 +160,35 @@ class TFaultyFileSystem : public TFileSystem {
       FReal->StartFlush(offset, size);
     }
     int Flush() override {
-      return FOwner.FlushError != 0 ? FOwner.FlushError : FReal->Flush();
+      int fault = Fault(FOwner.FlushError, FOwner.InPlaceFlushError);
+      return fault != 0 ? fault : FReal->Flush();
+    }
+    int Truncate(uint64_t size) override {
+      int fault = Fault(0, FOwner.TruncateError);
+      return fault != 0 ? fault : FReal->Truncate(size);
     }
     int SetMode(uint32_t mode) override { return FReal->SetMode(mode); }
     int SetOwner(uint32_t owner, uint32_t group) override {
+      if (FOwner.RefuseOwnerChange && owner != Unchanged) return EPERM;
       return FReal->SetOwner(owner, group);
     }
+    int Stat(TFileInfo& info) override { return FReal->Stat(info); }
     int Close() override {
       int error = FReal->Close();
-      return FOwner.CloseError != 0 ? FOwner.CloseError : error;
+      int fault = Fault(FOwner.CloseError, FOwner.InPlaceCloseError);
+      return fault != 0 ? fault : error;
     }
 
    private:
+    // The fault that this file is to suffer, of the two kinds.
+    int Fault(int temporary, int inPlace) const {
+      return !FFaulty ? 0 : FInPlace ? inPlace : temporary;
+    }
+
     TFaultyFileSystem& FOwner;
     std::unique_ptr<TWritableFile> FReal;
+    const bool FInPlace;
+    const bool FFaulty;
     uint64_t FWritten = 0;
     bool FInterruptedLast = false;
   };
