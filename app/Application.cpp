@@ -1,11 +1,18 @@
 #include "app/Application.h"
 
+#include <signal.h>
+
 #include <QSettings>
 #include <exception>
 
 #include "app/UserInterface.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Past a file size limit a save's write must fail with an error, not end
+  // the program with a signal: the old file and the grid are still there.
+#ifdef SIGXFSZ
+  signal(SIGXFSZ, SIG_IGN);
+#endif
   // The program writes nothing but what the user saves. Qt's file dialog
   // keeps its history in the user's settings; point them where no file can
   // be made, so that they are neither read nor written.

@@ -4,6 +4,8 @@
 // flush or a rename) must leave the grid and the old file as they were.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -30,9 +32,24 @@ class FileFaultTest : public ::testing::Test {
     Grid.SetRowCount(2);
     Fill(Grid, {{"old", "grid"}, {"kept", "whole"}});
   }
+  // Saves, expecting the error that the case names.
+  void SaveFails(bool createError) {
+    std::string path = Folder.Path("out.txt");
+    if (createError) {
+      EXPECT_THROW(Grid.SaveCellsToFile(path), EFCreateError);
+      return;
+    }
+    try {
+      Grid.SaveCellsToFile(path);
+      ADD_FAILURE() << "the save reported success";
+    } catch (const EWriteError& e) {
+      EXPECT_STREQ("Stream write error", e.what());
+    }
+  }
   TTempFolder Folder;
   TFaultyFileSystem Faults;
   TCellGrid Grid;
+  const std::string Saved = "old\tgrid\t\r\nkept\twhole\t\r\n";
 };
 
 struct TReadCase {
@@ -84,13 +101,23 @@ TEST_F(FileFaultTest, AnIoErrorInTheMiddleOfAReadLeavesTheGridAsItWas) {
   }
 }
 
+// Also in place (a file with a second name), where the old bytes are copied
+// through the same reads and writes first.
 TEST_F(FileFaultTest, ShortAndInterruptedWritesSaveEveryByte) {
   Faults.MaxBytesPerCall = 3;
   Faults.InterruptEveryCall = true;
-  Grid.SaveCellsToFile(Folder.Path("out.txt"));
-  EXPECT_EQ("old\tgrid\t\r\nkept\twhole\t\r\n",
-            ReadFile(Folder.Path("out.txt")));
+  const std::string path = Folder.Path("out.txt");
+  Grid.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
   EXPECT_GT(Faults.Interruptions, 0);
+
+  WriteFile(path, "an old text that is longer than the grid's\r\n");
+  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  Grid.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
+  EXPECT_EQ(Saved, ReadFile(Folder.Path("second.txt")));
+  EXPECT_EQ((std::vector<std::string>{"out.txt", "second.txt"}),
+            Folder.Names());
 }
 
 struct TSaveCase {
@@ -99,24 +126,16 @@ struct TSaveCase {
   bool CreateError;  // fails before anything is written: "cannot create"
 };
 
+void PrintTo(const TSaveCase& c, std::ostream* os) { *os << c.Name; }
+
 class SaveThroughFaults : public FileFaultTest,
                           public ::testing::WithParamInterface<TSaveCase> {};
 
 TEST_P(SaveThroughFaults, LeaveTheOldFileAndNoTemporaryFile) {
   WriteFile(Folder.Path("out.txt"), "the old file\r\n");
   GetParam().Inject(Faults);
-  std::string path = Folder.Path("out.txt");
-  if (GetParam().CreateError) {
-    EXPECT_THROW(Grid.SaveCellsToFile(path), EFCreateError);
-  } else {
-    try {
-      Grid.SaveCellsToFile(path);
-      ADD_FAILURE() << "the save reported success";
-    } catch (const EWriteError& e) {
-      EXPECT_STREQ("Stream write error", e.what());
-    }
-  }
-  EXPECT_EQ("the old file\r\n", ReadFile(path));
+  SaveFails(GetParam().CreateError);
+  EXPECT_EQ("the old file\r\n", ReadFile(Folder.Path("out.txt")));
   EXPECT_EQ(std::vector<std::string>{"out.txt"}, Folder.Names());
 }
 
@@ -137,13 +156,94 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TFaultyFileSystem& f) { f.CreateError = ENOSPC; }, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The save in place (the file has a second name, which a rename would cut
+// off) under faults at every step: making the copy of the old bytes, writing
+// in place, cutting and flushing the target. Whatever fails, the target holds
+// its old bytes again under both names, and no file of the save stays.
+class SaveInPlaceThroughFaults
+    : public FileFaultTest,
+      public ::testing::WithParamInterface<TSaveCase> {};
+
+TEST_P(SaveInPlaceThroughFaults, PutTheOldBytesBack) {
+  const std::string old = "an old text that is longer than the grid's\r\n";
+  const std::string path = Folder.Path("out.txt");
+  WriteFile(path, old);
+  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  GetParam().Inject(Faults);
+  SaveFails(GetParam().CreateError);
+  EXPECT_EQ(old, ReadFile(path));
+  EXPECT_EQ(old, ReadFile(Folder.Path("second.txt")));
+  EXPECT_EQ((std::vector<std::string>{"out.txt", "second.txt"}),
+            Folder.Names());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileFault, SaveInPlaceThroughFaults,
+    ::testing::Values(
+        TSaveCase{"CannotOpenInPlace",
+                  [](TFaultyFileSystem& f) { f.OpenInPlaceError = EACCES; },
+                  true},
+        TSaveCase{"DiskFullWhileCopying",
+                  [](TFaultyFileSystem& f) { f.DiskSpace = 10; }, false},
+        TSaveCase{"CopyFlushFails",
+                  [](TFaultyFileSystem& f) { f.FlushError = EIO; }, false},
+        TSaveCase{"CopyCloseFails",
+                  [](TFaultyFileSystem& f) { f.CloseError = EIO; }, false},
+        TSaveCase{"CopyRenameFails",
+                  [](TFaultyFileSystem& f) { f.RenameError = EXDEV; }, false},
+        TSaveCase{"DiskFullInPlaceAtOnce",
+                  [](TFaultyFileSystem& f) { f.InPlaceSpace = 0; }, false},
+        TSaveCase{"DiskFullInPlaceMidway",
+                  [](TFaultyFileSystem& f) { f.InPlaceSpace = 10; }, false},
+        TSaveCase{"CutFails",
+                  [](TFaultyFileSystem& f) { f.TruncateError = EIO; }, false},
+        TSaveCase{"InPlaceFlushFails",
+                  [](TFaultyFileSystem& f) { f.InPlaceFlushError = EIO; },
+                  false},
+        TSaveCase{"InPlaceCloseFails",
+                  [](TFaultyFileSystem& f) { f.InPlaceCloseError = EIO; },
+                  false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// When even putting the old bytes back fails, the copy beside the target
+// keeps them, whole: nothing is lost.
+TEST_F(FileFaultTest, WhenTheOldBytesCannotGoBackTheCopyKeepsThem) {
+  const std::string old = "an old text that is longer than the grid's\r\n";
+  const std::string path = Folder.Path("out.txt");
+  WriteFile(path, old);
+  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  Faults.InPlaceSpace = 10;
+  Faults.FaultyInPlaceOpens = 2;
+  SaveFails(false);
+  std::vector<std::string> names = Folder.Names();
+  ASSERT_EQ(3u, names.size());
+  EXPECT_EQ(0u, names[0].rfind(".out.txt.kelvane-old-", 0)) << names[0];
+  EXPECT_EQ(old, ReadFile(Folder.Path(names[0])));
+}
+
+// A user who may not give a file away may still give it its group: the
+// new file then keeps all that the old one had, and replaces it.
+TEST_F(FileFaultTest, AGroupThatCanBeGivenAloneIsKeptByTheRename) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to give a group";
+  const std::string path = Folder.Path("out.txt");
+  WriteFile(path, "the old file\r\n");
+  ASSERT_EQ(0, chown(path.c_str(), getuid(), 65532));
+  struct stat before, after;
+  ASSERT_EQ(0, stat(path.c_str(), &before));
+  Faults.RefuseOwnerChange = true;
+  Grid.SaveCellsToFile(path);
+  ASSERT_EQ(0, stat(path.c_str(), &after));
+  EXPECT_EQ(Saved, ReadFile(path));
+  EXPECT_EQ(65532u, after.st_gid);
+  EXPECT_NE(before.st_ino, after.st_ino) << "written in place";
+}
+
 TEST_F(FileFaultTest, ASaveAfterAFailedOneWritesTheGrid) {
   Faults.RenameError = EXDEV;
   EXPECT_THROW(Grid.SaveCellsToFile(Folder.Path("out.txt")), EWriteError);
   Faults.RenameError = 0;
   Grid.SaveCellsToFile(Folder.Path("out.txt"));
-  EXPECT_EQ("old\tgrid\t\r\nkept\twhole\t\r\n",
-            ReadFile(Folder.Path("out.txt")));
+  EXPECT_EQ(Saved, ReadFile(Folder.Path("out.txt")));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Loading and saving files: what reaches the disk, and that a failure never
 // costs the user the grid or the old file.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/grid/GridTestSupport.h"
@@ -26,6 +29,7 @@ int RunInChild(const std::function<int()>& action, bool unprivileged = true,
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
     }
     if (fileSizeLimit != RLIM_INFINITY) {
+      signal(SIGXFSZ, SIG_IGN);  // as the program does at start-up
       rlimit limit{fileSizeLimit, fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(91);
     }
@@ -194,6 +198,80 @@ TEST_F(GridFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EQ(std::vector<std::string>{"data.txt"}, Folder.Names());
 }
 
+// The names that a save makes beside the target fit wherever the target's
+// name fits: beside a name of 255 bytes, and in a folder whose path leaves
+// just room for the target's name.
+TEST_F(GridFileTest, LongNamesAndPathsSave) {
+  std::string deep = Folder.Path();
+  while (deep.size() + 201 < 4095 - 40) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
+  }
+  std::string cjk;
+  for (int i = 0; i < 80; ++i) cjk += "\xe6\xbc\xa2";  // U+6F22
+  struct TCase {
+    const char* Name;
+    std::string Folder, File;
+  } cases[] = {
+      {"a name of 255 bytes", Folder.Path(), std::string(251, 'n') + ".txt"},
+      {"a name of 80 CJK characters", Folder.Path(), cjk + ".txt"},
+      {"a path of 4,095 bytes", deep,
+       std::string(4095 - deep.size() - 5, 'p') + ".txt"},
+  };
+  auto namesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_type != DT_DIR) names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  enum TTarget { New, Existing, WithSecondName };
+  for (const TCase& c : cases) {
+    std::string path = c.Folder + "/" + c.File;
+    std::string second = c.Folder + "/second";
+    for (TTarget target : {New, Existing, WithSecondName}) {
+      unlink(path.c_str());
+      unlink(second.c_str());
+      if (target != New) WriteFile(path, "the old file");
+      if (target == WithSecondName) link(path.c_str(), second.c_str());
+      try {
+        Grid.SaveCellsToFile(path);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << c.Name << " (" << target << "): " << e.what();
+      }
+      EXPECT_EQ(Saved, ReadFile(path)) << c.Name << " (" << target << ")";
+      std::vector<std::string> names = {c.File};
+      if (target == WithSecondName) {
+        EXPECT_EQ(Saved, ReadFile(second)) << c.Name;
+        names = {c.File, "second"};
+        std::sort(names.begin(), names.end());
+      }
+      EXPECT_EQ(names, namesIn(c.Folder)) << c.Name << " (" << target << ")";
+    }
+    unlink(path.c_str());
+    unlink(second.c_str());
+  }
+}
+
+// What the whole process shares is the program's to set at start-up: a save
+// leaves the signal dispositions and the file mode mask as it found them.
+TEST_F(GridFileTest, ASaveLeavesTheProcessSettingsAlone) {
+  EXPECT_EQ(0, RunInChild(
+                   [&] {
+                     signal(SIGXFSZ, SIG_DFL);
+                     umask(027);
+                     Grid.SaveCellsToFile(Folder.Path("out.txt"));
+                     struct sigaction now {};
+                     sigaction(SIGXFSZ, nullptr, &now);
+                     return (now.sa_handler == SIG_DFL ? 0 : 1) +
+                            (umask(0) == 027 ? 0 : 2);
+                   },
+                   /*unprivileged=*/false));
+}
+
 class TRecordingProgress : public TProgress {
  public:
   std::vector<std::pair<uint64_t, uint64_t>> Reports;
@@ -218,7 +296,8 @@ TEST_F(GridFileTest, LongLoadsFitsAndSavesReportTheirProgress) {
     lines += "cell\t" + std::to_string(i) + "\t\r\n";
   WriteFile(Folder.Path("long.txt"), lines);
   TRecordingProgress reading, working;
-  TTextBuffer text = TCellGrid().ReadFileText(Folder.Path("long.txt"), &reading);
+  TTextBuffer text =
+      TCellGrid().ReadFileText(Folder.Path("long.txt"), &reading);
   EXPECT_FALSE(reading.Reports.empty());
   EXPECT_TRUE(reading.Steady());
 

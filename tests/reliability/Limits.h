@@ -1,12 +1,13 @@
 #pragma once
 // Runs part of a test as an unprivileged user (permission bits stop no write
-// for root) or under a resource limit, without the rest of the test being
-// hit: in a child process (RunInChild), or in this process with the limits
-// lifted again afterwards (RunLimited). Qt tests use the second: a forked
-// child of a Qt program can hang on the locks of threads that it does not
-// have, as soon as it paints.
+// for root; ids need no entry in the user database) or under a resource limit,
+// without the rest of the test being hit: in a child process (RunInChild), or
+// in this process with the limits lifted again afterwards (RunLimited). Qt
+// tests use the second: a forked child of a Qt program can hang on the locks of
+// threads that it does not have, as soon as it paints.
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,14 +17,32 @@
 #include <vector>
 
 struct TLimits {
-  bool Unprivileged = false;  // runs as the user and group 65534
+  bool Unprivileged = false;  // runs as User and Group, in Groups besides
   rlim_t FileSize = RLIM_INFINITY;
   rlim_t AddressSpace = RLIM_INFINITY;
+  uid_t User = 65534;
+  gid_t Group = 65534;
+  std::vector<gid_t> Groups;
 
-  static TLimits AsNobody() { return {true}; }
-  static TLimits FileSizeOf(rlim_t bytes) { return {false, bytes}; }
+  static TLimits AsNobody() { return AsUser(65534, 65534); }
+  static TLimits AsUser(uid_t user, gid_t group,
+                        std::vector<gid_t> groups = {}) {
+    TLimits limits;
+    limits.Unprivileged = true;
+    limits.User = user;
+    limits.Group = group;
+    limits.Groups = std::move(groups);
+    return limits;
+  }
+  static TLimits FileSizeOf(rlim_t bytes) {
+    TLimits limits;
+    limits.FileSize = bytes;
+    return limits;
+  }
   static TLimits AddressSpaceOf(rlim_t bytes) {
-    return {false, RLIM_INFINITY, bytes};
+    TLimits limits;
+    limits.AddressSpace = bytes;
+    return limits;
   }
 };
 
@@ -54,9 +73,11 @@ inline int RunInChild(const std::function<int()>& action, TLimits limits = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (limits.Unprivileged && getuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-         setuid(65534) != 0))
+        (setgroups(limits.Groups.size(), limits.Groups.data()) != 0 ||
+         setgid(limits.Group) != 0 || setuid(limits.User) != 0))
       _exit(NoLimits);
+    // As the program does at start-up: past the limit a write fails.
+    if (limits.FileSize != RLIM_INFINITY) signal(SIGXFSZ, SIG_IGN);
     if (!LowerLimit(RLIMIT_FSIZE, limits.FileSize) ||
         !LowerLimit(RLIMIT_AS, limits.AddressSpace))
       _exit(NoLimits);
@@ -69,7 +90,7 @@ inline int RunInChild(const std::function<int()>& action, TLimits limits = {}) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-// The action's own result. Root keeps its saved ids while it runs as 65534,
+// The action's own result. Root keeps its saved ids while it runs as another,
 // so that it can take its own back afterwards; the real ids change too, so
 // that access() answers for the unprivileged user.
 inline int RunLimited(const std::function<int()>& action, TLimits limits) {
@@ -80,9 +101,9 @@ inline int RunLimited(const std::function<int()>& action, TLimits limits) {
   getgroups(static_cast<int>(groups.size()), groups.data());
   const bool drop = limits.Unprivileged && getuid() == 0;
   int code = NoLimits;
-  if ((!drop ||
-       (setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 0) == 0 &&
-        setresuid(65534, 65534, 0) == 0)) &&
+  if ((!drop || (setgroups(limits.Groups.size(), limits.Groups.data()) == 0 &&
+                 setresgid(limits.Group, limits.Group, 0) == 0 &&
+                 setresuid(limits.User, limits.User, 0) == 0)) &&
       LowerLimit(RLIMIT_FSIZE, limits.FileSize) &&
       LowerLimit(RLIMIT_AS, limits.AddressSpace))
     code = RunAction(action);

@@ -2,16 +2,19 @@
 // is killed in the middle of a save, the target is reached through links,
 // the folder may not be written. Whatever happens, the old file is there
 // byte for byte or the new one is there whole, and no temporary file stays
-// behind (a killed process cannot clean up: see KilledMidSave).
+// behind (a killed process cannot clean up; the next save of the same target
+// does: see KilledMidSave).
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -65,6 +68,81 @@ class SaveFaultTest : public ::testing::Test {
       closedir(dir);
     }
     return hidden;
+  }
+  // Hidden names of `now` that are not in `before`.
+  static std::vector<std::string> NewNames(
+      const std::vector<std::string>& before,
+      const std::vector<std::string>& now) {
+    std::vector<std::string> made;
+    for (const std::string& name : now)
+      if (std::find(before.begin(), before.end(), name) == before.end())
+        made.push_back(name);
+    return made;
+  }
+  // The size of a hidden file that is not in `before`, -1 while there is
+  // none: the temporary file of a save that runs.
+  off_t NewestSize(const std::vector<std::string>& before) const {
+    for (const std::string& name : NewNames(before, Leftovers())) {
+      struct stat st;
+      if (stat(Folder.Path(name).c_str(), &st) == 0) return st.st_size;
+    }
+    return -1;
+  }
+  // A child that has ended stays unreaped, so its id is still its own.
+  static bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info,
+                  WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+  // Starts a child that saves the grid to `path`; returns once it runs.
+  pid_t StartSave(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      try {
+        Grid.SaveCellsToFile(path);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    if (read(ready[0], &byte, 1) != 1) ADD_FAILURE() << "no save started";
+    close(ready[0]);
+    return pid;
+  }
+  // Starts a save and kills it at the moment that `waitForMoment` waits for,
+  // unless it has ended before. The moment is told the child and the hidden
+  // names that were there before the save began.
+  using TMoment =
+      std::function<void(pid_t, const std::vector<std::string>& before)>;
+  void KillSave(const std::string& path, const TMoment& waitForMoment) {
+    std::vector<std::string> before = Leftovers();
+    pid_t pid = StartSave(path);
+    ASSERT_GT(pid, 0);
+    waitForMoment(pid, before);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0);
+  }
+  // The moment when a file that the save made has `size` bytes.
+  TMoment WhenANewFileHas(off_t size) const {
+    return [this, size](pid_t pid, const std::vector<std::string>& before) {
+      while (NewestSize(before) < size && !Ended(pid)) {
+      }
+    };
+  }
+  static TMoment After(int ms) {
+    return [ms](pid_t, const std::vector<std::string>&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
   }
   // 0 when the save raised E with the message.
   template <class E>
@@ -120,90 +198,165 @@ TEST_F(SaveFaultTest, TheDiskFillsAtAnyPointOfTheWrite) {
 
 // A child saves the large grid and is killed with SIGKILL: once the
 // temporary file has grown to a given size, or a given time after the save
-// began. The target must hold the old text or the new one, whole.
+// began. The target must hold the old text or the new one, whole. Each
+// killed save leaves its temporary file; the next save that runs to its end
+// removes them all.
 TEST_F(SaveFaultTest, KilledMidSave) {
   MakeLargeGrid(32 * MiB);
   const std::string path = Folder.Path("data.txt");
-  enum class TOutcome { Old, New };
   int outcomes[2] = {0, 0}, leftovers = 0;
 
-  auto saveAndKill = [&](const std::function<void(pid_t)>& waitForMoment) {
+  auto saveAndKill = [&](const TMoment& waitForMoment) {
     WriteFile(path, OldText);
-    int ready[2];
-    ASSERT_EQ(0, pipe(ready));
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      char byte = 1;
-      if (write(ready[1], &byte, 1) != 1) _exit(1);
-      try {
-        Grid.SaveCellsToFile(path);
-      } catch (...) {
-        _exit(2);
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    char byte;
-    ASSERT_EQ(1, read(ready[0], &byte, 1));
-    close(ready[0]);
-    waitForMoment(pid);
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0);
-
+    std::vector<std::string> before = Leftovers();
+    KillSave(path, waitForMoment);
     std::string now = ReadFile(path);
     ASSERT_TRUE(now == OldText || now == NewText)
         << "the target holds " << now.size() << " bytes, neither old ("
         << OldText.size() << ") nor new (" << NewText.size() << ")";
-    ++outcomes[int(now == OldText ? TOutcome::Old : TOutcome::New)];
-    // What a killed save leaves: at most its own temporary file, which is
-    // never the target and is removed here for the next round.
-    std::vector<std::string> hidden = Leftovers();
-    ASSERT_LE(hidden.size(), 1u);
-    for (const std::string& name : hidden) {
+    ++outcomes[now == OldText ? 0 : 1];
+    // What a killed save leaves: at most its own temporary file.
+    std::vector<std::string> made = NewNames(before, Leftovers());
+    ASSERT_LE(made.size(), 1u);
+    for (const std::string& name : made)
       EXPECT_EQ(0u, name.find(".data.txt.kelvane-")) << name;
-      ++leftovers;
-      unlink(Folder.Path(name).c_str());
-    }
+    leftovers += static_cast<int>(made.size());
   };
 
   // By the size of the temporary file: the parent watches it grow.
-  auto tempSize = [&]() -> off_t {
-    for (const std::string& name : Leftovers()) {
-      struct stat st;
-      if (stat(Folder.Path(name).c_str(), &st) == 0) return st.st_size;
-    }
-    return -1;
-  };
-  // A child that has ended stays unreaped, so its id is still its own.
-  auto ended = [](pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info,
-                  WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-  };
   for (off_t at : {off_t(0), off_t(4 * MiB), off_t(NewText.size() / 2),
                    off_t(NewText.size())}) {
-    saveAndKill([&](pid_t pid) {
-      while (tempSize() < at && !ended(pid)) {
-      }
-    });
+    saveAndKill(WhenANewFileHas(at));
   }
   // By time since the save began.
   for (int ms : {0, 1, 3, 10, 30, 100, 300}) {
-    saveAndKill([&](pid_t) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    });
+    saveAndKill(After(ms));
   }
+  Grid.SaveCellsToFile(path);
+  EXPECT_TRUE(ReadFile(path) == NewText);
+  EXPECT_EQ(std::vector<std::string>{}, Leftovers());
   std::printf(
       "killed saves: %d left the old file, %d the new one; %d left "
-      "a temporary file\n",
+      "a temporary file, which the next save removed\n",
       outcomes[0], outcomes[1], leftovers);
   RecordProperty("old", outcomes[0]);
   RecordProperty("new", outcomes[1]);
   RecordProperty("temporary_files_left", leftovers);
+}
+
+// The save in place (the file has a second name, which a rename would cut
+// off), killed at any moment: the target holds the old text or the new one,
+// or, when the kill came in the middle of the write in place, the complete
+// old text is in the copy beside it. Both names always show the same file.
+TEST_F(SaveFaultTest, KilledMidSaveInPlace) {
+  MakeLargeGrid(16 * MiB);
+  std::string oldText;
+  while (oldText.size() < 16 * MiB) oldText += "an old line\tof the file\r\n";
+  const std::string path = Folder.Path("data.txt");
+  const std::string second = Folder.Path("second.txt");
+  WriteFile(path, oldText);
+  ASSERT_EQ(0, link(path.c_str(), second.c_str()));
+  struct stat first;
+  ASSERT_EQ(0, stat(path.c_str(), &first));
+  enum { Old, New, InCopy };
+  int outcomes[3] = {0, 0, 0};
+
+  auto saveAndKill = [&](const TMoment& waitForMoment) {
+    WriteFile(path, oldText);  // over the same file
+    KillSave(path, waitForMoment);
+    struct stat st;
+    ASSERT_EQ(0, stat(second.c_str(), &st));
+    ASSERT_EQ(first.st_ino, st.st_ino) << "the second name lost its file";
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    ASSERT_EQ(first.st_ino, st.st_ino) << "the target is another file";
+    std::vector<std::string> copies;
+    for (const std::string& name : Leftovers())
+      if (name.rfind(".data.txt.kelvane-old-", 0) == 0) copies.push_back(name);
+    ASSERT_LE(copies.size(), 1u);
+    // A copy by its final name is always whole.
+    for (const std::string& copy : copies) {
+      EXPECT_TRUE(ReadFile(Folder.Path(copy)) == oldText) << copy;
+      unlink(Folder.Path(copy).c_str());
+    }
+    std::string now = ReadFile(path);
+    if (now == oldText) {
+      ++outcomes[Old];
+    } else if (now == NewText) {
+      ++outcomes[New];
+    } else {
+      ASSERT_EQ(1u, copies.size())
+          << "the target holds neither text and no copy keeps the old one";
+      ++outcomes[InCopy];
+    }
+  };
+
+  // While the copy of the old bytes is made.
+  for (off_t at : {off_t(0), off_t(oldText.size() / 2)}) {
+    saveAndKill(WhenANewFileHas(at));
+  }
+  // Once the write in place has begun.
+  for (int ms : {0, 0, 1, 2, 5, 10}) {
+    saveAndKill([&](pid_t pid, const std::vector<std::string>&) {
+      int fd = open(path.c_str(), O_RDONLY);
+      char start[8] = {};
+      while (!Ended(pid) && pread(fd, start, sizeof start, 0) == 8 &&
+             std::string(start, 8) == oldText.substr(0, 8)) {
+      }
+      close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+  }
+  // By time since the save began.
+  for (int ms : {0, 1, 3, 10, 30, 100, 300, 1000}) {
+    saveAndKill(After(ms));
+  }
+  Grid.SaveCellsToFile(path);
+  EXPECT_TRUE(ReadFile(second) == NewText);
+  EXPECT_EQ(std::vector<std::string>{}, Leftovers());
+  std::printf(
+      "killed saves in place: %d left the old file, %d the new one, %d a "
+      "file between with the old text whole in the copy beside it\n",
+      outcomes[Old], outcomes[New], outcomes[InCopy]);
+  RecordProperty("old", outcomes[Old]);
+  RecordProperty("new", outcomes[New]);
+  RecordProperty("old_in_copy", outcomes[InCopy]);
+}
+
+// The next save of the same target removes what killed saves left of it,
+// also beside a name so long that the temporary names are shortened; it
+// removes nothing else: not the temporary file of a save that is still
+// running, not a copy of old bytes, not the files of another target.
+TEST_F(SaveFaultTest, ASaveRemovesWhatKilledSavesOfItsTargetLeft) {
+  MakeLargeGrid(8 * MiB);
+  const std::vector<std::string> others = {
+      ".data.txt.kelvane-old-Qw3456",  // old bytes of a save killed in place
+      ".other.txt.kelvane-Ab1234",     // another target's
+      "data.txt.kelvane-Ab1234",       // not hidden: not a save's
+      ".data.txt.kelvane-Ab123",       // not a save's pattern
+      ".data.txt.kelvane-Held00",      // a save that is still writing
+  };
+  for (const std::string& name : others)
+    WriteFile(Folder.Path(name), "not a leftover");
+  // A running save holds its temporary file locked.
+  int held = open(Folder.Path(".data.txt.kelvane-Held00").c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+
+  for (const std::string& name : {"data.txt"s, std::string(255, 'n')}) {
+    std::string path = Old(name, OldText);
+    std::vector<std::string> before = Leftovers();
+    for (int kills = 0; kills < 2; ++kills) {
+      KillSave(path, WhenANewFileHas(off_t(MiB)));
+    }
+    EXPECT_EQ(2u, NewNames(before, Leftovers()).size()) << name.size();
+    Grid.SaveCellsToFile(path);
+    EXPECT_EQ(std::vector<std::string>{}, NewNames(before, Leftovers()))
+        << name.size();
+    unlink(path.c_str());
+  }
+  close(held);
+  std::vector<std::string> expected = others;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, Folder.Names());
 }
 
 TEST_F(SaveFaultTest, LinksAreFollowedAndStay) {
