@@ -8,6 +8,7 @@
 #include "sheet/QtClipboard.h"
 #include "sheet/QtTextMeasurer.h"
 #include "sheet/SheetCellEdit.h"
+#include "sheet/SheetGridAccessible.h"
 
 namespace {
 // The font that cells and headings ask for; the system substitutes what it
@@ -45,6 +46,7 @@ TSheetGrid::TSheetGrid(QWidget* parent)
   horizontalScrollBar()->setTracking(false);
   viewport()->setMouseTracking(true);  // for the sizing cursor
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  TSheetGridAccessible::Install();
   RequestUpdate();
 }
 
@@ -69,6 +71,11 @@ int32_t TSheetGrid::LeftCol() {
   return FLeftCol;
 }
 
+QString TSheetGrid::DecodedCellText(int32_t col, int32_t row) const {
+  std::string_view text = CellView(col, row);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 void TSheetGrid::ApplyFonts() {
   FMeasurer->SetFont(TCellFont::Grid, font());
   FMeasurer->SetFont(TCellFont::Heading, FHeadingFont);
@@ -88,6 +95,7 @@ void TSheetGrid::ViewCloseEditor() {
 
 void TSheetGrid::ViewCellChanged(int32_t col, int32_t row) {
   RequestUpdate();
+  TSheetGridAccessible::CellChanged(*this, col, row);
   if (EditorMode() && !FEditorWriting && TGridCoord{col, row} == Current())
     ReselectEditor();
 }
@@ -107,6 +115,7 @@ void TSheetGrid::ViewInvalidateGrid() {
 void TSheetGrid::ViewCountsChanged() {
   FColumnsDirty = true;
   RequestUpdate();
+  TSheetGridAccessible::CellsReset(*this);
 }
 
 void TSheetGrid::ViewColWidthsChanged() {
@@ -139,6 +148,7 @@ void TSheetGrid::RequestUpdate() {
         FUpdateQueued = false;
         UpdateView();
         viewport()->update();
+        TSheetGridAccessible::ViewUpdated(*this);
       },
       Qt::QueuedConnection);
 }
@@ -349,6 +359,8 @@ void TSheetGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (EditorMode()) FEditor->setFocus();
   viewport()->update();
+  TSheetGridAccessible::FocusIn(*this);
+  RequestUpdate();  // which announces the current cell
 }
 
 void TSheetGrid::resizeEvent(QResizeEvent* event) {

@@ -55,6 +55,9 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   // lines; nothing when it is not in view.
   std::optional<QRect> CellRect(int32_t col, int32_t row);
 
+  // A cell's text as characters, decoded as the grid draws it.
+  QString DecodedCellText(int32_t col, int32_t row) const;
+
  protected:
   // --- View hooks of the model ---
   void ViewCloseEditor() override;
@@ -80,6 +83,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
 
  private:
   friend class TSheetCellEdit;
+  friend class TSheetGridAccessible;  // finds the cell under a point
 
   // A column or row in view: its index and where its cell starts and how
   // wide (high) it is, in viewport pixels, grid line excluded.
