@@ -73,19 +73,21 @@ bool TSheetCellAccessible::isSelected() const {
 // of the fixed columns in its row); a heading cell is among its own, which is
 // how readers find a column's heading: as that of the table's first row.
 QList<QAccessibleInterface*> TSheetCellAccessible::columnHeaderCells() const {
-  QList<QAccessibleInterface*> headings;
-  if (!isValid()) return headings;
-  for (int32_t row = 0; row < Grid().FixedRows(); ++row)
-    headings.append(FTable->Cell(FCol, row));
-  return headings;
+  return CellsIn(FCol, FCol, 0, Grid().FixedRows() - 1);
 }
 
 QList<QAccessibleInterface*> TSheetCellAccessible::rowHeaderCells() const {
-  QList<QAccessibleInterface*> headings;
-  if (!isValid()) return headings;
-  for (int32_t col = 0; col < Grid().FixedCols(); ++col)
-    headings.append(FTable->Cell(col, FRow));
-  return headings;
+  return CellsIn(0, Grid().FixedCols() - 1, FRow, FRow);
+}
+
+QList<QAccessibleInterface*> TSheetCellAccessible::CellsIn(
+    int32_t left, int32_t right, int32_t top, int32_t bottom) const {
+  QList<QAccessibleInterface*> cells;
+  if (!isValid()) return cells;
+  for (int32_t row = top; row <= bottom; ++row)
+    for (int32_t col = left; col <= right; ++col)
+      cells.append(FTable->Cell(col, row));
+  return cells;
 }
 
 QAccessibleInterface* TSheetCellAccessible::table() const { return FTable; }

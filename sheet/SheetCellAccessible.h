@@ -51,6 +51,9 @@ class TSheetCellAccessible : public QAccessibleInterface,
 
  private:
   TSheetGrid& Grid() const;
+  // The interfaces of the cells in the rectangle, bounds included.
+  QList<QAccessibleInterface*> CellsIn(int32_t left, int32_t right, int32_t top,
+                                       int32_t bottom) const;
 
   TSheetGridAccessible* FTable;
   int32_t FCol, FRow;

@@ -55,6 +55,7 @@ TSheetGrid::~TSheetGrid() {
   // model is still whole.
   delete FEditor;
   FEditor = nullptr;
+  TSheetGridAccessible::GridDestroyed(*this);
 }
 
 bool TSheetGrid::EditorMode() const { return FEditor && FEditorOpen; }

@@ -21,6 +21,7 @@
 #include "sheet/ColumnLayout.h"
 
 class TSheetCellEdit;
+class TSheetGridAccessible;
 class TQtTextMeasurer;
 class TQtClipboard;
 
@@ -150,6 +151,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   bool FScrollPending = false;
   bool FUpdateQueued = false;
   bool FSyncingBars = false;
+
+  // A screen reader's view of the grid, once one has asked for it; made and
+  // owned by Qt's accessibility, which sets and clears this.
+  TSheetGridAccessible* FAccessible = nullptr;
 
   int FWheelDelta = 0;
   int32_t FSizingCol = -1;  // the column whose border is being dragged

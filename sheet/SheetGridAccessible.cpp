@@ -18,6 +18,21 @@ int ClampedToInt(int64_t value) {
   return static_cast<int>(std::min<int64_t>(value, INT_MAX));
 }
 
+// How many numbers from..to holds; none when from is -1.
+int SpanLength(int32_t from, int32_t to) {
+  return from < 0 ? 0 : to - from + 1;
+}
+
+// The numbers from..to, the first MaxListed of them; none when from is -1.
+QList<int> Listed(int32_t from, int32_t to) {
+  QList<int> numbers;
+  for (int32_t n = from;
+       from >= 0 && n <= to && numbers.size() < TSheetGridAccessible::MaxListed;
+       ++n)
+    numbers.append(n);
+  return numbers;
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("TSheetGrid") && object->isWidgetType())
     return new TSheetGridAccessible(static_cast<TSheetGrid*>(object));
@@ -27,9 +42,14 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 }  // namespace
 
 TSheetGridAccessible::TSheetGridAccessible(TSheetGrid* grid)
-    : QAccessibleWidget(grid, QAccessible::Table) {}
+    : QAccessibleWidget(grid, QAccessible::Table) {
+  grid->FAccessible = this;
+}
 
-TSheetGridAccessible::~TSheetGridAccessible() { DropCells(); }
+TSheetGridAccessible::~TSheetGridAccessible() {
+  DropCells();
+  if (TSheetGrid* grid = Grid()) grid->FAccessible = nullptr;
+}
 
 TSheetGrid* TSheetGridAccessible::Grid() const {
   return static_cast<TSheetGrid*>(widget());
@@ -123,18 +143,18 @@ int TSheetGridAccessible::columnCount() const { return Grid()->ColCount(); }
 int TSheetGridAccessible::rowCount() const { return Grid()->RowCount(); }
 
 QString TSheetGridAccessible::columnDescription(int column) const {
-  TSheetGrid* grid = Grid();
-  if (grid->FixedRows() == 0 || column < 0 || column >= grid->ColCount())
-    return QString();
-  return grid->DecodedCellText(column, 0).left(
-      TSheetCellAccessible::MaxNameLength);
+  if (Grid()->FixedRows() == 0 || column >= Grid()->ColCount()) return {};
+  return HeadingText(column, 0);
 }
 
 QString TSheetGridAccessible::rowDescription(int row) const {
-  TSheetGrid* grid = Grid();
-  if (grid->FixedCols() == 0 || row < 0 || row >= grid->RowCount())
-    return QString();
-  return grid->DecodedCellText(0, row).left(
+  if (Grid()->FixedCols() == 0 || row >= Grid()->RowCount()) return {};
+  return HeadingText(0, row);
+}
+
+QString TSheetGridAccessible::HeadingText(int32_t col, int32_t row) const {
+  if (col < 0 || row < 0) return {};
+  return Grid()->DecodedCellText(col, row).left(
       TSheetCellAccessible::MaxNameLength);
 }
 
@@ -172,30 +192,22 @@ TCellRange TSheetGridAccessible::WholeColumnsAndRows() const {
 
 int TSheetGridAccessible::selectedColumnCount() const {
   const TCellRange whole = WholeColumnsAndRows();
-  return whole.Left < 0 ? 0 : whole.Right - whole.Left + 1;
+  return SpanLength(whole.Left, whole.Right);
 }
 
 int TSheetGridAccessible::selectedRowCount() const {
   const TCellRange whole = WholeColumnsAndRows();
-  return whole.Top < 0 ? 0 : whole.Bottom - whole.Top + 1;
+  return SpanLength(whole.Top, whole.Bottom);
 }
 
 QList<int> TSheetGridAccessible::selectedColumns() const {
   const TCellRange whole = WholeColumnsAndRows();
-  QList<int> cols;
-  for (int32_t col = whole.Left;
-       whole.Left >= 0 && col <= whole.Right && cols.size() < MaxListed; ++col)
-    cols.append(col);
-  return cols;
+  return Listed(whole.Left, whole.Right);
 }
 
 QList<int> TSheetGridAccessible::selectedRows() const {
   const TCellRange whole = WholeColumnsAndRows();
-  QList<int> rows;
-  for (int32_t row = whole.Top;
-       whole.Top >= 0 && row <= whole.Bottom && rows.size() < MaxListed; ++row)
-    rows.append(row);
-  return rows;
+  return Listed(whole.Top, whole.Bottom);
 }
 
 bool TSheetGridAccessible::isColumnSelected(int column) const {
@@ -218,9 +230,15 @@ void TSheetGridAccessible::Install() {
 }
 
 TSheetGridAccessible* TSheetGridAccessible::Of(TSheetGrid& grid) {
-  if (!QAccessible::isActive()) return nullptr;
-  return dynamic_cast<TSheetGridAccessible*>(
-      QAccessible::queryAccessibleInterface(&grid));
+  // A pointer test first: a load calls in for every row it adds.
+  return grid.FAccessible && QAccessible::isActive() ? grid.FAccessible
+                                                     : nullptr;
+}
+
+void TSheetGridAccessible::GridDestroyed(TSheetGrid& grid) {
+  if (grid.FAccessible)
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(grid.FAccessible));
 }
 
 void TSheetGridAccessible::CellChanged(TSheetGrid& grid, int32_t col,

@@ -10,7 +10,8 @@
 // millions of rows costs what the reader looks at, not what the grid holds.
 //
 // The grid tells screen readers what changed through the functions at the
-// end of this file; each does nothing while no screen reader listens. They
+// end of this file; each does nothing until a screen reader listens and has
+// asked for the grid. They
 // announce in one go, from the grid's queued view update, so that a load that
 // changes millions of cells announces once.
 
@@ -77,6 +78,8 @@ class TSheetGridAccessible : public QAccessibleWidget,
   // --- What the grid tells screen readers ---
   // Makes every TSheetGrid use this interface; once per program.
   static void Install();
+  // The grid is going: its interfaces go first, while it is whole.
+  static void GridDestroyed(TSheetGrid& grid);
   // A cell's text changed.
   static void CellChanged(TSheetGrid& grid, int32_t col, int32_t row);
   // Counts or fixed counts changed: every cell may be another.
@@ -90,8 +93,9 @@ class TSheetGridAccessible : public QAccessibleWidget,
   static TSheetGridAccessible* Of(TSheetGrid& grid);
   void DropCells();
   void Announce();
-  // Columns (rows) fully inside the selected range.
+  // Columns (rows) fully inside the selected range; -1 for none.
   TCellRange WholeColumnsAndRows() const;
+  QString HeadingText(int32_t col, int32_t row) const;
 
   // Cell interfaces by position: (row << 32) | col.
   mutable QHash<quint64, QAccessible::Id> FCells;

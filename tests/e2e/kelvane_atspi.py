@@ -148,9 +148,11 @@ def read_small_file(desk):
     path = os.path.join(desk.work, "table.txt")
     write(path, TABLE)
     app = desk.application()
+    reader.note("File > Open table.txt")
     desk.menu("f", "o")
     desk.answer_file_dialog("Open", path)
     desk.focus(desk.main)
+    reader.wait_for(focus_on("Ann"))  # the current cell after opening
 
     grid = find(app, pyatspi.ROLE_TABLE)
     if grid is None:

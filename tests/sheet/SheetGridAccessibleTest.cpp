@@ -40,6 +40,7 @@ class TSheetGridAccessibleTest : public QObject {
   void TableOfDecodedCells();
   void Headings();
   void ChildIndexesAreCells();
+  void GoneWithTheGrid();
   void OnlyCellsAskedForAreMade();
   void CurrentCellIsTheFocusedChild();
   void SelectionIsTheRange();
@@ -113,6 +114,18 @@ void TSheetGridAccessibleTest::ChildIndexesAreCells() {
     QCOMPARE(child->parent(), table);
   }
   QCOMPARE(table->child(12), nullptr);
+}
+
+void TSheetGridAccessibleTest::GoneWithTheGrid() {
+  QAccessible::Id table, cell;
+  {
+    TGridFixture grid(4, 3);
+    table = QAccessible::uniqueId(TableOf(grid.Grid()));
+    cell = QAccessible::uniqueId(TableOf(grid.Grid())->cellAt(1, 1));
+    QVERIFY(QAccessible::accessibleInterface(cell));
+  }
+  QCOMPARE(QAccessible::accessibleInterface(table), nullptr);
+  QCOMPARE(QAccessible::accessibleInterface(cell), nullptr);
 }
 
 void TSheetGridAccessibleTest::OnlyCellsAskedForAreMade() {
