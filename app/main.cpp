@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/Application.h"
+#include "app/Maximize.h"
 #include "app/QtUserInterface.h"
 #include "app/Unit1.h"
 
@@ -21,6 +22,6 @@ int main() {
   Application.SetUserInterface(&ui);
 
   TForm1* Form1 = Application.CreateForm<TForm1>(ui);
-  Form1->showMaximized();
+  ShowMaximized(*Form1);
   return Application.exec();
 }

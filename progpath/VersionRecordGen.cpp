@@ -3,31 +3,52 @@
 // kelvane_embed_version_record in this folder's CMakeLists.txt. Given a name
 // ending in ".bin" it writes the bare record instead (a seed for the fuzzer).
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "progpath/ElfVersionSection.h"
 #include "progpath/VersionRecordBuilder.h"
 
 namespace {
 
+// The project's version, handed in by the build (see CMakeLists.txt).
+constexpr std::array<uint16_t, 4> Version = {KELVANE_VERSION_PARTS};
+
+// "1.0.1.0" for {1, 0, 1, 0}.
+std::u16string VersionText(const std::array<uint16_t, 4>& version) {
+  std::u16string text;
+  for (uint16_t part : version) {
+    if (!text.empty()) text += u'.';
+    for (char c : std::to_string(part)) text += static_cast<char16_t>(c);
+  }
+  return text;
+}
+
 std::vector<uint8_t> KelvaneVersionRecord() {
   TFixedFileInfo fixed;
-  fixed.FileVersion = {1, 0, 1, 0};
-  fixed.ProductVersion = {1, 0, 1, 0};
+  fixed.FileVersion = Version;
+  fixed.ProductVersion = Version;
   fixed.FlagsMask = 0x3F;
   fixed.Os = 4;
   fixed.Type = 1;
 
   TVersionRecordBuilder builder;
   builder.SetFixedInfo(fixed);
-  const char16_t* strings[][2] = {
-      {u"CompanyName", u""},           {u"FileDescription", u""},
-      {u"FileVersion", u"1.0.1.0"},    {u"InternalName", u""},
-      {u"LegalCopyright", u""},        {u"LegalTrademarks", u""},
-      {u"OriginalFilename", u""},      {u"ProductName", u""},
-      {u"ProductVersion", u"1.0.0.0"}, {u"Comments", u""},
+  const std::u16string strings[][2] = {
+      {u"CompanyName", u""},
+      {u"FileDescription", u""},
+      {u"FileVersion", VersionText(Version)},
+      {u"InternalName", u""},
+      {u"LegalCopyright", u""},
+      {u"LegalTrademarks", u""},
+      {u"OriginalFilename", u""},
+      {u"ProductName", u""},
+      // A value of its own, not the file version.
+      {u"ProductVersion", u"1.0.0.0"},
+      {u"Comments", u""},
   };
   for (const auto& s : strings) builder.AddString(u"040904E4", s[0], s[1]);
   builder.AddTranslation(0x0409, 0x04E4);

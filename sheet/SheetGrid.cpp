@@ -8,6 +8,7 @@
 #include "sheet/QtClipboard.h"
 #include "sheet/QtTextMeasurer.h"
 #include "sheet/SheetCellEdit.h"
+#include "sheet/SheetGridAccessible.h"
 
 namespace {
 // The font that cells and headings ask for; the system substitutes what it
@@ -45,6 +46,7 @@ TSheetGrid::TSheetGrid(QWidget* parent)
   horizontalScrollBar()->setTracking(false);
   viewport()->setMouseTracking(true);  // for the sizing cursor
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  TSheetGridAccessible::Install();
   RequestUpdate();
 }
 
@@ -53,6 +55,7 @@ TSheetGrid::~TSheetGrid() {
   // model is still whole.
   delete FEditor;
   FEditor = nullptr;
+  TSheetGridAccessible::GridDestroyed(*this);
 }
 
 bool TSheetGrid::EditorMode() const { return FEditor && FEditorOpen; }
@@ -67,6 +70,11 @@ int32_t TSheetGrid::TopRow() {
 int32_t TSheetGrid::LeftCol() {
   EnsureGeometry();
   return FLeftCol;
+}
+
+QString TSheetGrid::DecodedCellText(int32_t col, int32_t row) const {
+  std::string_view text = CellView(col, row);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void TSheetGrid::ApplyFonts() {
@@ -88,6 +96,7 @@ void TSheetGrid::ViewCloseEditor() {
 
 void TSheetGrid::ViewCellChanged(int32_t col, int32_t row) {
   RequestUpdate();
+  TSheetGridAccessible::CellChanged(*this, col, row);
   if (EditorMode() && !FEditorWriting && TGridCoord{col, row} == Current())
     ReselectEditor();
 }
@@ -107,6 +116,7 @@ void TSheetGrid::ViewInvalidateGrid() {
 void TSheetGrid::ViewCountsChanged() {
   FColumnsDirty = true;
   RequestUpdate();
+  TSheetGridAccessible::CellsReset(*this);
 }
 
 void TSheetGrid::ViewColWidthsChanged() {
@@ -139,6 +149,7 @@ void TSheetGrid::RequestUpdate() {
         FUpdateQueued = false;
         UpdateView();
         viewport()->update();
+        TSheetGridAccessible::ViewUpdated(*this);
       },
       Qt::QueuedConnection);
 }
@@ -349,6 +360,8 @@ void TSheetGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (EditorMode()) FEditor->setFocus();
   viewport()->update();
+  TSheetGridAccessible::FocusIn(*this);
+  RequestUpdate();  // which announces the current cell
 }
 
 void TSheetGrid::resizeEvent(QResizeEvent* event) {

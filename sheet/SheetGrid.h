@@ -21,6 +21,7 @@
 #include "sheet/ColumnLayout.h"
 
 class TSheetCellEdit;
+class TSheetGridAccessible;
 class TQtTextMeasurer;
 class TQtClipboard;
 
@@ -55,6 +56,9 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   // lines; nothing when it is not in view.
   std::optional<QRect> CellRect(int32_t col, int32_t row);
 
+  // A cell's text as characters, decoded as the grid draws it.
+  QString DecodedCellText(int32_t col, int32_t row) const;
+
  protected:
   // --- View hooks of the model ---
   void ViewCloseEditor() override;
@@ -80,6 +84,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
 
  private:
   friend class TSheetCellEdit;
+  friend class TSheetGridAccessible;  // finds the cell under a point
 
   // A column or row in view: its index and where its cell starts and how
   // wide (high) it is, in viewport pixels, grid line excluded.
@@ -146,6 +151,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   bool FScrollPending = false;
   bool FUpdateQueued = false;
   bool FSyncingBars = false;
+
+  // A screen reader's view of the grid, once one has asked for it; made and
+  // owned by Qt's accessibility, which sets and clears this.
+  TSheetGridAccessible* FAccessible = nullptr;
 
   int FWheelDelta = 0;
   int32_t FSizingCol = -1;  // the column whose border is being dragged

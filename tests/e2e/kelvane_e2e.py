@@ -5,8 +5,8 @@ real key events through its real menus and file dialogs.
 Usage: kelvane_e2e.py <kelvane executable> <work folder> <scenario>
 
 Each scenario starts its own Xvfb (the server picks a free display, so runs
-do not clash). There is no window manager: windows are focused by hand and
-the main window is not maximized. On failure a screenshot is kept in the
+do not clash). There is no window manager: windows are focused by hand, and
+the main window fills the display by itself. On failure a screenshot is kept in the
 work folder.
 """
 
@@ -64,8 +64,12 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=":" + number, HOME=home,
                         XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.before_program()
         self.kelvane = subprocess.Popen([os.path.abspath(exe)], env=self.env, cwd=work)
         self.main = self.wait_for_windows("^Kelvane$", 1)[0]
+
+    def before_program(self):
+        """Sets up the display before Kelvane starts on it."""
 
     def close(self):
         for process in (self.kelvane, self.xvfb):
