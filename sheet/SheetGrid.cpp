@@ -120,9 +120,8 @@ void TSheetGrid::ViewScrollToCurrent() {
 }
 
 void TSheetGrid::ViewScrollToTopLeft() {
-  FTopRow = FixedRows();
-  FLeftCol = FixedCols();
   FScrollPending = false;
+  SetViewOrigin(FixedRows(), FixedCols());
   RequestUpdate();
 }
 
@@ -152,8 +151,16 @@ void TSheetGrid::EnsureGeometry() {
     FScrollPending = false;
     ScrollToShow(Current());
   }
-  FTopRow = std::clamp(FTopRow, FixedRows(), MaxTopRow());
-  FLeftCol = std::clamp(FLeftCol, FixedCols(), MaxLeftCol());
+  SetViewOrigin(std::clamp(FTopRow, FixedRows(), MaxTopRow()),
+                std::clamp(FLeftCol, FixedCols(), MaxLeftCol()));
+}
+
+void TSheetGrid::SetViewOrigin(int32_t topRow, int32_t leftCol) {
+  if (topRow == FTopRow && leftCol == FLeftCol) return;
+  FTopRow = topRow;
+  FLeftCol = leftCol;
+  // A picture that differs from the view makes the user edit the wrong cell.
+  RequestUpdate();
 }
 
 void TSheetGrid::UpdateView() {
@@ -176,22 +183,25 @@ void TSheetGrid::UpdateScrollBars() {
 }
 
 void TSheetGrid::ScrollToShow(TGridCoord cell) {
-  if (cell.Row < FTopRow)
-    FTopRow = cell.Row;
-  else if (cell.Row >= Stepped(FTopRow, FullRows()))
-    FTopRow = cell.Row - FullRows() + 1;
+  int32_t top = FTopRow;
+  if (cell.Row < top)
+    top = cell.Row;
+  else if (cell.Row >= Stepped(top, FullRows()))
+    top = cell.Row - FullRows() + 1;
 
-  if (cell.Col < FLeftCol) {
-    FLeftCol = cell.Col;
+  int32_t left = FLeftCol;
+  if (cell.Col < left) {
+    left = cell.Col;
   } else {
     // The leftmost start from which the cell still fits; the cell itself
     // when it is wider than the view.
     int64_t room = viewport()->width() - FixedColsWidth();
     int64_t end = FColumns.Offset(cell.Col) +
                   std::max<int64_t>(FColumns.Span(cell.Col) - 1, 0);
-    int32_t left = FColumns.FirstFrom(FixedCols(), end - room);
-    FLeftCol = std::max(FLeftCol, std::min(left, cell.Col));
+    int32_t fits = FColumns.FirstFrom(FixedCols(), end - room);
+    left = std::max(left, std::min(fits, cell.Col));
   }
+  SetViewOrigin(top, left);
 }
 
 int TSheetGrid::RowSpan() const { return std::max(DefaultRowHeight(), 0) + 1; }
@@ -358,8 +368,5 @@ void TSheetGrid::resizeEvent(QResizeEvent* event) {
 
 void TSheetGrid::scrollContentsBy(int, int) {
   if (FSyncingBars) return;
-  FTopRow = verticalScrollBar()->value();
-  FLeftCol = horizontalScrollBar()->value();
-  PlaceEditor();
-  viewport()->update();
+  SetViewOrigin(verticalScrollBar()->value(), horizontalScrollBar()->value());
 }

@@ -95,6 +95,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   static int32_t Stepped(int32_t from, int64_t by);
   void RequestUpdate();
   void EnsureGeometry();
+  // The one place where the view's top row and left column change: the
+  // scroll bars, the editor's place and the picture follow in the queued
+  // update, whatever moved them. EnsureGeometry keeps them inside the grid.
+  void SetViewOrigin(int32_t topRow, int32_t leftCol);
   void UpdateView();
   void UpdateScrollBars();
   void ScrollToShow(TGridCoord cell);

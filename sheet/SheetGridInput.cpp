@@ -100,8 +100,8 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
       int step = key == Qt::Key_Up ? -1 : 1;
-      if (ctrl)
-        FTopRow = Stepped(FTopRow, step);  // scrolls the view only
+      if (ctrl)  // scrolls the view only
+        SetViewOrigin(Stepped(FTopRow, step), FLeftCol);
       else
         MoveCurrent(at.Col, Stepped(at.Row, step), shift);
       return true;
@@ -110,7 +110,7 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
     case Qt::Key_Right: {
       int32_t step = ctrl ? colPage : 1;
       if (key == Qt::Key_Left) step = -step;
-      if (ctrl) FLeftCol = Stepped(FLeftCol, step);
+      if (ctrl) SetViewOrigin(FTopRow, Stepped(FLeftCol, step));
       MoveCurrent(Stepped(at.Col, step), at.Row, shift);
       return true;
     }
@@ -122,7 +122,7 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
         MoveCurrent(at.Col, key == Qt::Key_PageUp ? FTopRow : lastFull, shift);
       } else {
         int32_t step = key == Qt::Key_PageUp ? -rowPage : rowPage;
-        FTopRow = Stepped(FTopRow, step);
+        SetViewOrigin(Stepped(FTopRow, step), FLeftCol);
         MoveCurrent(at.Col, Stepped(at.Row, step), shift);
       }
       return true;
