@@ -1,5 +1,6 @@
 #include "sheet/SheetCellEdit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QWheelEvent>
@@ -91,6 +92,23 @@ void TSheetCellEdit::wheelEvent(QWheelEvent* event) {
   // The wheel belongs to the grid: it moves the current cell (and so
   // closes this editor).
   FGrid->wheelEvent(event);
+}
+
+void TSheetCellEdit::mousePressEvent(QMouseEvent* event) {
+  FGrid->ReselectEditor();
+  event->accept();
+}
+
+void TSheetCellEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
+void TSheetCellEdit::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+void TSheetCellEdit::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TSheetCellEdit::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
 }
 
 void TSheetCellEdit::insertFromMimeData(const QMimeData* source) {

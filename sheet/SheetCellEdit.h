@@ -27,9 +27,17 @@ class TSheetCellEdit : public QPlainTextEdit {
   static std::string CellTextOf(const QString& rawText);
 
  protected:
-  // --- Qt overrides (Qt's names) ---
+  // --- Qt event handlers (Qt's names) ---
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // A press of any button on the editor selects its text anew as on opening
+  // and does nothing else: no caret placed, no drag selection, no context
+  // menu, no paste of the X primary selection on release.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:

@@ -190,6 +190,13 @@ void TSheetGrid::mousePressEvent(QMouseEvent* event) {
   UpdateView();
 }
 
+void TSheetGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The desktop delivers the second press of a double-click as this event
+  // alone; it is a press like any other (on the cell that the first press
+  // made current, it opens the editor).
+  mousePressEvent(event);
+}
+
 void TSheetGrid::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   if (FSizingCol >= 0) {

@@ -1,13 +1,17 @@
 #pragma once
 // A shown TSheetGrid, set up as the main window sets it up, and the verbs
 // that widget tests drive it with. Keys go where the keyboard focus is (the
-// grid or its open editor); mouse events go to the grid's viewport.
+// grid or its open editor); mouse events go, as on the desktop, to the
+// widget under the pointer (the open editor over the current cell, else the
+// grid's viewport), and pass on to its parents when it ignores them.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPoint>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <optional>
@@ -89,14 +93,45 @@ class TGridFixture {
     return FGrid->CellRect(col, row).value_or(QRect());
   }
   QPoint CenterOf(int col, int row) { return RectOf(col, row).center(); }
+  // A press and release at a point of the viewport. The right button also
+  // asks for a context menu after the press, as the X platform does; a menu
+  // that appears is counted and closed.
   void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mousePress(FGrid->viewport(), button, modifiers, at);
-    QTest::mouseRelease(FGrid->viewport(), button, modifiers, at);
+    QWidget* target = WidgetAt(at);
+    const QPoint local = target->mapFrom(FGrid->viewport(), at);
+    QTest::mousePress(target, button, modifiers, local);
+    if (button == Qt::RightButton) {
+      QTimer::singleShot(0, [this] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+          ++MenusShown;
+          menu->close();
+        }
+      });
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, local,
+                             target->mapToGlobal(local), modifiers);
+      QApplication::sendEvent(target, &menu);
+      Settle();
+    }
+    QTest::mouseRelease(target, button, modifiers, local);
   }
   void Click(int col, int row, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Press(CenterOf(col, row), button, modifiers);
+  }
+  // A double-click as the desktop delivers it: press and release, then the
+  // second press as a double-click event (to whatever is now under the
+  // pointer), then its release.
+  void DoubleClick(int col, int row) {
+    const QPoint at = CenterOf(col, row);
+    Press(at);
+    QWidget* target = WidgetAt(at);
+    const QPoint local = target->mapFrom(FGrid->viewport(), at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, local,
+                       target->mapToGlobal(local), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &second);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
   }
   void Drag(QPoint from, QPoint to) {
     QTest::mousePress(FGrid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
@@ -113,7 +148,13 @@ class TGridFixture {
     QApplication::sendEvent(target, &event);
   }
 
+  int MenusShown = 0;  // context menus that a right press opened
+
  private:
+  QWidget* WidgetAt(QPoint at) {
+    QWidget* child = FGrid->viewport()->childAt(at);
+    return child ? child : FGrid->viewport();
+  }
   QWidget* FocusTarget() {
     QWidget* focused = FGrid->window()->focusWidget();
     return focused ? focused : FGrid;

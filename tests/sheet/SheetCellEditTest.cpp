@@ -24,7 +24,9 @@ class TSheetCellEditTest : public QObject {
   void BytesKeptUntilEdited_data();
   void BytesKeptUntilEdited();
   void OutsideChangeReloads();
-  void PressRules();
+  void PressesOnOpenEditor_data();
+  void PressesOnOpenEditor();
+  void PressOnAnotherCellCloses();
   void WheelClosesEditor();
   void CoversCurrentCell();
 };
@@ -171,26 +173,72 @@ void TSheetCellEditTest::OutsideChangeReloads() {
   QCOMPARE(grid.Cell(2, 2), "q");
 }
 
-void TSheetCellEditTest::PressRules() {
+void TSheetCellEditTest::PressesOnOpenEditor_data() {
+  QTest::addColumn<QPoint>("cell");
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::addColumn<bool>("twice");  // a double-click
+  QTest::addColumn<bool>("selectEditText");
+
+  // The editor is open on (2, 2) with the caret moved into its text. Each
+  // press leaves it open on its cell with the text selected anew as on
+  // opening, and does nothing else: no caret placed, no menu, no paste.
+  for (bool select : {true, false}) {
+    const char* opening = select ? "selected" : "caret at end";
+    auto row = [&](const char* name) {
+      return &QTest::newRow(qPrintable(QString("%1, %2").arg(name, opening)));
+    };
+    *row("left, inside the editor")
+        << QPoint(2, 2) << Qt::LeftButton << false << select;
+    *row("left twice, inside the editor")
+        << QPoint(2, 2) << Qt::LeftButton << true << select;
+    *row("right, inside the editor")
+        << QPoint(2, 2) << Qt::RightButton << false << select;
+    *row("middle, inside the editor")
+        << QPoint(2, 2) << Qt::MiddleButton << false << select;
+    *row("left, heading cell")
+        << QPoint(0, 2) << Qt::LeftButton << false << select;
+    *row("right, another cell")
+        << QPoint(3, 3) << Qt::RightButton << false << select;
+    *row("middle, another cell")
+        << QPoint(3, 3) << Qt::MiddleButton << false << select;
+  }
+}
+
+void TSheetCellEditTest::PressesOnOpenEditor() {
+  QFETCH(QPoint, cell);
+  QFETCH(Qt::MouseButton, button);
+  QFETCH(bool, twice);
+  QFETCH(bool, selectEditText);
+  const QString text = "abcdefghijklmnopqrstuvwxyz";
+  TGridFixture grid(5, 5);
+  grid.Grid().SetSelectEditText(selectEditText);
+  QGuiApplication::clipboard()->setText("pasted");
+  grid.Put(2, 2, text.toStdString());
+  grid.GoTo(2, 2);
+  grid.Key(Qt::Key_F2);
+  grid.Key(Qt::Key_Home);
+  grid.Key(Qt::Key_Right, Qt::ShiftModifier);
+
+  if (twice)
+    grid.DoubleClick(cell.x(), cell.y());
+  else
+    grid.Click(cell.x(), cell.y(), button);
+  QVERIFY(grid.Editor());
+  QCOMPARE(grid.Current(), QPoint(2, 2));
+  QCOMPARE(grid.Cell(2, 2), text.toStdString());
+  QCOMPARE(grid.MenusShown, 0);
+  const QTextCursor caret = grid.Editor()->textCursor();
+  QCOMPARE(caret.selectedText(), selectEditText ? text : QString());
+  QCOMPARE(caret.position(), text.size());
+  QVERIFY(grid.Editor()->hasFocus());
+}
+
+void TSheetCellEditTest::PressOnAnotherCellCloses() {
   TGridFixture grid(5, 5);
   grid.Put(2, 2, "abc");
   grid.GoTo(2, 2);
   grid.Click(2, 2);  // on the current cell: opens, all selected
   QVERIFY(grid.Editor());
-  grid.Key(Qt::Key_End);
-
-  // On a heading cell, with the right button, or on the current cell: the
-  // editor stays open with its text selected anew.
-  for (auto press : {std::pair(QPoint(0, 2), Qt::LeftButton),
-                     std::pair(QPoint(3, 3), Qt::RightButton),
-                     std::pair(QPoint(2, 2), Qt::LeftButton)}) {
-    grid.Key(Qt::Key_End);
-    grid.Click(press.first.x(), press.first.y(), press.second);
-    QVERIFY(grid.Editor());
-    QVERIFY(grid.Editor()->textCursor().hasSelection());
-    QCOMPARE(grid.Current(), QPoint(2, 2));
-  }
-
   grid.Key(Qt::Key_End);
   grid.Type("d");
   grid.Click(3, 3);  // another cell: the editor closes, its text kept
