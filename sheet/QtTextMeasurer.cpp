@@ -78,11 +78,18 @@ TQtTextMeasurer::TFontCache& TQtTextMeasurer::Cache(TCellFont which) {
   return *cache;
 }
 
-int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
+int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line,
+                               TTextEncoding encoding) {
   TFontCache& cache = Cache(font);
   int64_t width = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
+  if (encoding == TTextEncoding::Windows1252) {
+    for (; p < end; ++p)
+      width += *p < 0x80 ? cache.Ascii[*p]
+                         : cache.Advance(TextEncoding::Windows1252Char(*p));
+    return static_cast<int>(PixelsOfAdvances(width));
+  }
   while (p < end) {
     if (*p < 0x80) {
       width += cache.Ascii[*p++];

@@ -308,17 +308,14 @@ void TSheetGrid::OpenEditor(TEditorOpening how) {
   }
   FEditorOpen = true;
   UpdateView();
-  TGridCoord current = Current();
-  FEditor->Load(CellView(current.Col, current.Row),
-                how == TEditorOpening::BySelectEditText && SelectEditText());
+  FEditor->Load(how == TEditorOpening::BySelectEditText && SelectEditText());
   FEditor->show();
   FEditor->setFocus();
   viewport()->update();
 }
 
 void TSheetGrid::ReselectEditor() {
-  TGridCoord current = Current();
-  FEditor->Load(CellView(current.Col, current.Row), SelectEditText());
+  FEditor->Load(SelectEditText());
   FEditor->setFocus();
 }
 

@@ -9,12 +9,17 @@
 // user input brings the view up to date before its handler returns.
 //
 // Sources: SheetGrid.cpp (view state, hooks, editor), SheetGridInput.cpp
-// (keys, mouse, wheel, column sizing), SheetGridPaint.cpp (drawing).
+// (keys, mouse, wheel, column sizing), SheetGridPaint.cpp (drawing),
+// SheetGridText.cpp (cell bytes as characters).
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QString>
+#include <QStringView>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/CellGrid.h"
@@ -55,6 +60,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   // lines; nothing when it is not in view.
   std::optional<QRect> CellRect(int32_t col, int32_t row);
 
+  // A cell's text as it is drawn and edited: its bytes decoded in the
+  // grid's encoding (Encoding()).
+  QString DecodedCellText(int32_t col, int32_t row) const;
+
  protected:
   // --- View hooks of the model ---
   void ViewCloseEditor() override;
@@ -64,6 +73,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   void ViewColWidthsChanged() override;
   void ViewScrollToCurrent() override;
   void ViewScrollToTopLeft() override;
+  void ViewEncodingChanged() override;
 
   // --- Qt event handlers (Qt's names) ---
   bool event(QEvent* event) override;
@@ -126,6 +136,16 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   bool MoveKey(int key, bool shift, bool ctrl);
   void TabMove(bool backwards);
   int32_t SizingColumnAt(QPoint pos) const;
+
+  // --- Cell bytes as characters (SheetGridText.cpp) ---
+  QString DecodedText(std::string_view bytes) const;
+  // The bytes of a text in the grid's encoding. Nothing when the text holds
+  // a character that the encoding cannot; the user is then shown which.
+  std::optional<std::string> EncodedText(QStringView text);
+  // True when the text can be written in the grid's encoding (as above).
+  bool AcceptsText(QStringView text);
+  // Beeps and says, beside the current cell, which character was refused.
+  void ShowRefusal(char32_t ch);
 
   // --- Drawing (SheetGridPaint.cpp) ---
   struct TPaintContext;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "sheet/QtClipboard.h"
 #include "sheet/SheetCellEdit.h"
 #include "sheet/SheetGrid.h"
 
@@ -82,6 +83,9 @@ bool TSheetGrid::ClipboardKey(int key, bool shift, bool ctrl) {
   // Shift comes before Ctrl: Shift+Ctrl+Insert pastes.
   if (key == Qt::Key_Insert && shift) {
     PasteSelection();
+    // Desktop text that the grid's encoding cannot hold pastes nothing.
+    if (Clipboard() == FQtClipboard.get() && FQtClipboard->Refused())
+      ShowRefusal(FQtClipboard->Refused());
   } else if (key == Qt::Key_Insert && ctrl) {
     CopySelection();
   } else if (key == Qt::Key_Delete && shift) {

@@ -74,7 +74,18 @@ class TGridFixture {
   void Keys(QKeyCombination combination) {
     Key(combination.key(), combination.keyboardModifiers());
   }
-  void Type(const QString& text) { QTest::keyClicks(FocusTarget(), text); }
+  // Types each character as a key of its own; one that no key of a US
+  // keyboard gives comes as the text of an unknown key, as an input method
+  // or a compose sequence sends it.
+  void Type(const QString& text) {
+    for (QChar ch : text) {
+      if (ch.unicode() < 0x80)
+        QTest::keyClick(FocusTarget(), ch.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, FocusTarget(), Qt::Key_unknown,
+                            QString(ch), Qt::NoModifier);
+    }
+  }
 
   void GoTo(int col, int row) {
     FGrid->MoveCurrent(col, row);
@@ -82,6 +93,11 @@ class TGridFixture {
   }
   void Put(int col, int row, const std::string& text) {
     FGrid->SetCells(col, row, text);
+  }
+  // Loads grid text as File > Open does, which decides the encoding.
+  void Load(const std::string& text) {
+    FGrid->LoadCellsFromText(TTextBuffer::CopyOf(text));
+    Settle();
   }
   std::string Cell(int col, int row) const { return FGrid->Cells(col, row); }
   QPoint Current() const {

@@ -53,6 +53,7 @@ class TSheetGridViewTest : public QObject {
   void Colours_data();
   void Colours();
   void Text();
+  void Windows1252Text();
   void HugeGridScrolls();
   void EveryScrollRepaints_data();
   void EveryScrollRepaints();
@@ -125,6 +126,34 @@ void TSheetGridViewTest::Text() {
   QVERIFY(Holds(image, current.adjusted(2, 2, -2, -2),
                 Qt::white));  // selected: white text
   QVERIFY(HoldsText(image, grid.RectOf(0, 3).adjusted(2, 2, -2, -2)));
+}
+
+void TSheetGridViewTest::Windows1252Text() {
+  // The same characters drawn from either encoding's bytes give the same
+  // picture and the same fitted width; the editor shows them too.
+  TGridFixture legacy(6, 6), utf8(6, 6);
+  legacy.Load("h\t\r\nh\tcaf\xE9 \x80 \x9F\r\n");
+  utf8.Load("h\t\r\nh\tcaf\xC3\xA9 \xE2\x82\xAC \xC5\xB8\r\n");
+  QCOMPARE(legacy.Grid().Encoding(), TTextEncoding::Windows1252);
+  const QString shown = QString::fromUtf8("caf\u00e9 \u20ac \u0178");
+  QCOMPARE(legacy.Grid().DecodedCellText(1, 1), shown);
+  for (TGridFixture* grid : {&legacy, &utf8}) {
+    grid->Grid().FitColumnWidths();
+    grid->GoTo(3, 3);
+  }
+  QCOMPARE(legacy.Grid().ColWidths(1), utf8.Grid().ColWidths(1));
+  const QRect cell = legacy.RectOf(1, 1);
+  QCOMPARE(cell, utf8.RectOf(1, 1));
+  const QImage drawn = Shot(legacy.Grid()).copy(cell);
+  QVERIFY(HoldsText(drawn, drawn.rect()));
+  QCOMPARE(drawn, Shot(utf8.Grid()).copy(cell));
+  utf8.Put(1, 1, "caf\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD");  // U+FFFD
+  utf8.Settle();
+  QVERIFY(drawn != Shot(utf8.Grid()).copy(cell));
+
+  legacy.Click(1, 1);
+  legacy.Click(1, 1);
+  QCOMPARE(legacy.Editor()->toPlainText(), shown);
 }
 
 void TSheetGridViewTest::HugeGridScrolls() {
