@@ -115,6 +115,7 @@ void TSheetGrid::ViewColWidthsChanged() {
 }
 
 void TSheetGrid::ViewScrollToCurrent() {
+  HideRefusal();  // it spoke of the cell that was current
   FScrollPending = true;
   RequestUpdate();
 }
@@ -159,6 +160,7 @@ void TSheetGrid::SetViewOrigin(int32_t topRow, int32_t leftCol) {
   if (topRow == FTopRow && leftCol == FLeftCol) return;
   FTopRow = topRow;
   FLeftCol = leftCol;
+  HideRefusal();  // it would point at another cell now
   // A picture that differs from the view makes the user edit the wrong cell.
   RequestUpdate();
 }

@@ -25,6 +25,8 @@
 #include "grid/CellGrid.h"
 #include "sheet/ColumnLayout.h"
 
+class QLabel;
+class QTimer;
 class TSheetCellEdit;
 class TQtTextMeasurer;
 class TQtClipboard;
@@ -144,8 +146,11 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   std::optional<std::string> EncodedText(QStringView text);
   // True when the text can be written in the grid's encoding (as above).
   bool AcceptsText(QStringView text);
-  // Beeps and says, beside the current cell, which character was refused.
+  // Beeps and says, in a tip beside the current cell, which character was
+  // refused. The tip stays a few seconds, until the view or the current
+  // cell moves; it is a child of the viewport, so keys do not hide it.
   void ShowRefusal(char32_t ch);
+  void HideRefusal();
 
   // --- Drawing (SheetGridPaint.cpp) ---
   struct TPaintContext;
@@ -162,7 +167,9 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   std::unique_ptr<TQtClipboard> FQtClipboard;
   TSheetCellEdit* FEditor = nullptr;  // a child of the viewport
   bool FEditorOpen = false;
-  bool FEditorWriting = false;  // the cell is being set from the editor
+  bool FEditorWriting = false;      // the cell is being set from the editor
+  QLabel* FRefusalTip = nullptr;    // a child of the viewport
+  QTimer* FRefusalTimer = nullptr;  // hides the tip
 
   TColumnLayout FColumns;
   int32_t FTopRow = 0;

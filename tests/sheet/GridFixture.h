@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
 #include <QScrollBar>
@@ -162,6 +163,13 @@ class TGridFixture {
                       QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
+  }
+
+  // What the tip beside the current cell says of a refused character;
+  // empty while none shows.
+  QString Refusal() const {
+    auto* tip = FGrid->findChild<QLabel*>(QStringLiteral("RefusalTip"));
+    return tip && tip->isVisible() ? tip->text() : QString();
   }
 
   int MenusShown = 0;  // context menus that a right press opened

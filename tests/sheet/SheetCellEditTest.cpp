@@ -2,7 +2,6 @@
 // writes the cell at once without touching bytes the user did not edit.
 
 #include <QClipboard>
-#include <QToolTip>
 
 #include "GridFixture.h"
 
@@ -183,7 +182,6 @@ void TSheetCellEditTest::BytesKeptUntilEdited() {
   QFETCH(std::string, bytes);
   QFETCH(QString, typed);
   QFETCH(QString, refused);
-  QToolTip::hideText();
   TGridFixture grid(5, 5);
   if (!loaded.empty()) grid.Load(loaded);
   grid.Put(2, 2, bytes);
@@ -201,11 +199,19 @@ void TSheetCellEditTest::BytesKeptUntilEdited() {
   grid.Key(Qt::Key_F2);
   grid.Type(typed);
   QTEST(grid.Cell(2, 2), "edited");
-  // A refusal is shown beside the cell and names the character.
-  QCOMPARE(QToolTip::isVisible(), !refused.isEmpty());
+  // A refusal is shown beside the cell, names the character and stays
+  // while the user types on.
+  const QString tip = grid.Refusal();
+  QCOMPARE(tip.isEmpty(), refused.isEmpty());
   if (!refused.isEmpty()) {
-    QVERIFY2(QToolTip::text().contains(refused), qPrintable(QToolTip::text()));
-    QVERIFY(QToolTip::text().contains("Windows-1252"));
+    QVERIFY2(tip.contains(refused) && tip.contains("Windows-1252"),
+             qPrintable(tip));
+    QVERIFY(grid.Grid()
+                .findChild<QLabel*>("RefusalTip")
+                ->geometry()
+                .intersects(grid.RectOf(2, 3)));  // below the cell
+    grid.Key(Qt::Key_Tab);                        // another cell
+    QVERIFY(grid.Refusal().isEmpty());
   }
 }
 
@@ -239,7 +245,6 @@ void TSheetCellEditTest::Pastes() {
   QFETCH(QString, desktop);
   QFETCH(bool, inEditor);
   QFETCH(bool, refused);
-  QToolTip::hideText();
   TGridFixture grid(5, 5);
   if (!loaded.empty()) grid.Load(loaded);
   grid.Put(2, 2, "abc");
@@ -255,7 +260,7 @@ void TSheetCellEditTest::Pastes() {
   }
   QTEST(grid.Cell(2, 2), "cell");
   QCOMPARE(grid.Cell(3, 2), "def");
-  QCOMPARE(QToolTip::isVisible(), refused);
+  QCOMPARE(!grid.Refusal().isEmpty(), refused);
 }
 
 void TSheetCellEditTest::RefusedByAnyWay() {
@@ -268,7 +273,7 @@ void TSheetCellEditTest::RefusedByAnyWay() {
   grid.Editor()->insertPlainText(QString::fromUtf8("\u4e2d"));
   QCOMPARE(grid.Cell(1, 1), "caf\xe9");
   QCOMPARE(grid.Editor()->toPlainText(), QString::fromUtf8("caf\u00e9"));
-  QVERIFY(QToolTip::isVisible());
+  QVERIFY(!grid.Refusal().isEmpty());
   grid.Type("s");
   QCOMPARE(grid.Cell(1, 1), grid.Grid().SelectEditText() ? "s" : "caf\xe9s");
 }
