@@ -22,21 +22,23 @@ bool IsValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
-    // Runs of ASCII, the bulk of most files, eight bytes at a time.
-    while (end - p >= 8) {
+    // Runs of ASCII, the bulk of most files, eight bytes at a time; then
+    // straight to the first byte that is not ASCII.
+    if (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      if (word & 0x8080808080808080u) break;
-      p += 8;
-    }
-    if (p == end) break;
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
+      if (!(word & 0x8080808080808080u)) {
+        p += 8;
+        continue;
+      }
+      while (*p < 0x80) ++p;
+    } else if (*p < 0x80) {
       ++p;
       continue;
     }
-    // The second byte's range excludes overlong forms, surrogates and
-    // code points past U+10FFFF.
+    // A sequence. The second byte's range excludes overlong forms,
+    // surrogates and code points past U+10FFFF.
+    const unsigned char lead = *p;
     int length;
     unsigned char low = 0x80, high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
