@@ -18,21 +18,17 @@ std::optional<std::string> Encoded(QStringView text, TTextEncoding encoding,
   std::string bytes;
   if (encoding == TTextEncoding::Windows1252)
     bytes.reserve(static_cast<size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    char32_t ch = text[i].unicode();
-    if (text[i].isHighSurrogate() && i + 1 < text.size() &&
-        text[i + 1].isLowSurrogate()) {
-      ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
-      ++i;
-    }
-    // A surrogate left alone is no character: refused in either encoding.
+  const bool whole = ForEachChar(text, [&](char32_t ch) {
+    // A surrogate alone is no character: refused in either encoding.
     if (!TextEncoding::CanEncode(ch, encoding)) {
       if (refused) *refused = ch;
-      return std::nullopt;
+      return false;
     }
     if (encoding == TTextEncoding::Windows1252)
       bytes.push_back(static_cast<char>(TextEncoding::Windows1252Byte(ch)));
-  }
+    return true;
+  });
+  if (!whole) return std::nullopt;
   if (encoding == TTextEncoding::Utf8) {
     QByteArray utf8 = text.toUtf8();
     bytes.assign(utf8.constData(), static_cast<size_t>(utf8.size()));

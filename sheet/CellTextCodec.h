@@ -24,4 +24,21 @@ QString Decoded(std::string_view bytes, TTextEncoding encoding);
 std::optional<std::string> Encoded(QStringView text, TTextEncoding encoding,
                                    char32_t* refused = nullptr);
 
+// Calls visit(ch) for every character of the text in turn, a surrogate pair
+// as one character, a surrogate alone as itself, until visit returns false.
+// False when it did.
+template <class TVisit>
+bool ForEachChar(QStringView text, TVisit&& visit) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() &&
+        text[i + 1].isLowSurrogate()) {
+      ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    if (!visit(ch)) return false;
+  }
+  return true;
+}
+
 }  // namespace CellTextCodec
