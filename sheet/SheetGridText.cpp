@@ -10,7 +10,6 @@
 
 #include "sheet/CellTextCodec.h"
 #include "sheet/QtClipboard.h"
-#include "sheet/SheetCellEdit.h"
 #include "sheet/SheetGrid.h"
 
 QString TSheetGrid::DecodedCellText(int32_t col, int32_t row) const {
@@ -47,6 +46,7 @@ void TSheetGrid::ShowRefusal(char32_t ch) {
   if (!FRefusalTip) {
     FRefusalTip = new QLabel(viewport());
     FRefusalTip->setObjectName(QStringLiteral("RefusalTip"));
+    FRefusalTip->setTextFormat(Qt::PlainText);
     FRefusalTip->setAttribute(Qt::WA_TransparentForMouseEvents);
     FRefusalTip->setFrameStyle(QFrame::Box | QFrame::Plain);
     FRefusalTip->setMargin(3);

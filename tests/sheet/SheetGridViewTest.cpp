@@ -212,8 +212,9 @@ void TSheetGridViewTest::EveryScrollRepaints() {
   QTEST(grid.Current(), "current");
   QCOMPARE(sg.verticalScrollBar()->value(), sg.TopRow());
   QCOMPARE(sg.horizontalScrollBar()->value(), sg.LeftCol());
-  // The screen shows the view as it now is, so a click lands where it shows.
-  QCOMPARE(OnScreen(sg), Shot(sg).convertToFormat(QImage::Format_RGB32));
+  // The screen shows the view as it now is, so a click lands where it shows
+  // (once the queued repaint has run; a picture never repainted stays).
+  QTRY_COMPARE(OnScreen(sg), Shot(sg).convertToFormat(QImage::Format_RGB32));
 }
 
 void TSheetGridViewTest::CountGrowthIsDeferred() {
