@@ -3,8 +3,11 @@
 worked with real keys and mouse, its screen looked at.
 
 legacy_file: a Windows-1252 file made with iconv opens with its accents
-shown, takes typed accents in its own code page, refuses a character the code
-page cannot hold, and saves every other byte as it was.
+shown; its cells go to other programs' clipboard as the characters shown and
+come back from it in the file's code page; a character the code page cannot
+hold is refused; every other byte is saved as it was. (Characters outside
+the keyboard map come through the clipboard: xdotool types them by remapping
+a key, and Qt may see the key before the new map.)
 
 view_after_ctrl_down: after Ctrl+Down the screen shows the rows that the grid
 now has at its top: a full repaint changes nothing on the screen.
@@ -106,12 +109,18 @@ class ScreenDesktop(Desktop):
         """Kelvane's visible windows: the main window, menus, dialogs."""
         return self.xdotool("search", "--onlyvisible", "--class", "kelvane")
 
-    def own_primary_selection(self, text):
-        """Makes the X primary selection hold the text, as selecting it in
-        another program would."""
-        subprocess.run(["xclip", "-selection", "primary"], env=self.env,
+    def own_selection(self, selection, text):
+        """Makes an X selection ("primary", "clipboard") hold the text, as
+        selecting or copying it in another program would."""
+        subprocess.run(["xclip", "-selection", selection], env=self.env,
                        input=text.encode(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
+
+    def clipboard_text(self):
+        """The text that the clipboard gives other programs."""
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                              env=self.env, capture_output=True,
+                              check=True).stdout.decode()
 
     def keep(self, name):
         self.screenshot(os.path.join(self.work, name))
@@ -142,19 +151,25 @@ def legacy_file(desk, work):
     write(path, iconv_1252(table))
     open_file(desk, path)
     desk.keep("legacy-open.png")
-    # The current cell is (1, 1), café: its end gets an s, then a character
-    # that Windows-1252 has no byte for, which must be refused.
+    # The current cell is (1, 1), café: its end gets an s, then a pasted
+    # character that Windows-1252 has no byte for, which must be refused.
     desk.keys("F2")
     desk.type("s")
     if desk.where(TIP):
         raise Failure("a tip shows before anything was refused")
-    desk.type("\u4e2d")
+    desk.own_selection("clipboard", "\u4e2d")
+    desk.keys("ctrl+v")
     if not desk.where(TIP):
         raise Failure("no tip says that a character was refused")
     desk.keep("legacy-refused.png")
-    desk.keys("Tab")
-    desk.type("\u00e9")  # replaces crème brûlée
-    desk.keys("Tab")
+    # Crème brûlée goes to the clipboard as those characters; é comes back
+    # as its one byte of the code page.
+    desk.keys("Tab", "ctrl+Insert")
+    copied = desk.clipboard_text()
+    if copied != "cr\u00e8me br\u00fbl\u00e9e\t\r\n":
+        raise Failure("the clipboard got %r" % copied)
+    desk.own_selection("clipboard", "\u00e9")
+    desk.keys("shift+Insert")
     save(desk)
     expect_file(path, iconv_1252(table.replace("caf\u00e9", "caf\u00e9s")
                                  .replace("cr\u00e8me br\u00fbl\u00e9e", "\u00e9")))
@@ -183,7 +198,7 @@ def editor_presses(desk, work):
     table = b"k\tx\t\r\n1\tabcdefghijkl\t\r\n2\tz\t\r\n"
     write(path, table)
     open_file(desk, path)
-    desk.own_primary_selection("PRIMARY")
+    desk.own_selection("primary", "PRIMARY")
     cell = desk.current_cell()
     desk.press(cell, 1)  # on the current cell: opens the editor, all selected
     for button in (1, 3, 2):
