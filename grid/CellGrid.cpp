@@ -90,6 +90,12 @@ void TCellGrid::SetCells(int32_t col, int32_t row, std::string_view text) {
   ViewCellChanged(col, row);
 }
 
+void TCellGrid::SetEncoding(TTextEncoding encoding) {
+  if (encoding == FEncoding) return;
+  FEncoding = encoding;
+  ViewEncodingChanged();
+}
+
 void TCellGrid::ClearRow(int32_t row) {
   CheckIndex(row);
   FStore.ClearRow(row);

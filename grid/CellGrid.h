@@ -31,6 +31,7 @@
 #include "grid/MemoryStream.h"
 #include "grid/Progress.h"
 #include "grid/TextBuffer.h"
+#include "grid/TextEncoding.h"
 #include "grid/TextMeasurer.h"
 #include "platform/FileSystem.h"
 
@@ -86,6 +87,13 @@ class TCellGrid {
   bool IsHeadingCell(int32_t col, int32_t row) const {
     return col < FFixedCols || row < FFixedRows;
   }
+
+  // --- What the cell bytes mean as characters ----------------------------
+  // The encoding of the text as loaded (LoadCellsFromText detects it); UTF-8
+  // in a grid that no load has filled. Cells keep their bytes whatever it
+  // is: measuring, drawing, the editor and the desktop's clipboard text
+  // decode and encode with it.
+  TTextEncoding Encoding() const { return FEncoding; }
 
   // --- Fitting column widths to their text (CellGridFit.cpp) -------------
   // The measurer is not owned; without one every text measures 0.
@@ -156,6 +164,8 @@ class TCellGrid {
   virtual void ViewScrollToCurrent() {}
   // Back to the top-left corner of the grid.
   virtual void ViewScrollToTopLeft() {}
+  // The cells' bytes stand for other characters now: redraw, reload.
+  virtual void ViewEncodingChanged() {}
 
  private:
   void CheckIndex(int32_t index) const;
@@ -163,6 +173,7 @@ class TCellGrid {
   void SetFixedCount(int32_t& fixed, int32_t value, int32_t count,
                      EInvalidGridOperation (*tooMany)());
   void SetCurrentAndAnchor(TGridCoord current, TGridCoord anchor);
+  void SetEncoding(TTextEncoding encoding);
   int32_t FitWidthOf(std::string_view text, TCellFont font) const;
   // The same for text known to hold no line break (a cell of a loaded line).
   int32_t FitLineWidthOf(std::string_view line, TCellFont font) const;
@@ -184,6 +195,7 @@ class TCellGrid {
   TGridCoord FCurrent{1, 1};
   TGridCoord FAnchor{1, 1};
   TCellStore FStore;
+  TTextEncoding FEncoding = TTextEncoding::Utf8;
   TTextMeasurer* FMeasurer = nullptr;
   TClipboard* FClipboard = nullptr;
   TProgress* FProgress = nullptr;

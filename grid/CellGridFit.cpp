@@ -108,12 +108,12 @@ int32_t TCellGrid::FitWidthOf(std::string_view text, TCellFont font) const {
   GridText::TLineReader lines(text);
   std::string_view line;
   while (lines.Next(line))
-    widest = std::max(widest, FMeasurer->LineWidth(font, line));
+    widest = std::max(widest, FMeasurer->LineWidth(font, line, FEncoding));
   return WithMargin(widest);
 }
 
 int32_t TCellGrid::FitLineWidthOf(std::string_view line, TCellFont font) const {
-  return WithMargin(FMeasurer->LineWidth(font, line));
+  return WithMargin(FMeasurer->LineWidth(font, line, FEncoding));
 }
 
 TTextExtent TCellGrid::CellTextExtent(int32_t col, int32_t row) const {

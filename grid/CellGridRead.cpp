@@ -95,14 +95,18 @@ void TCellGrid::LoadCellsFromText(TTextBuffer text) {
   // and the counts as they were, so the old grid is kept until the new one
   // is complete.
   const int32_t cols = FColCount, rows = FRowCount;
+  const TTextEncoding encoding = FEncoding;
   TCellStore previous;
   std::swap(previous, FStore);
   try {
+    // What the bytes mean is decided once, for the whole text as read.
+    SetEncoding(TextEncoding::Detect(GridText::UpToNul(text.View())));
     ViewInvalidateGrid();
     ReadCellsFromBuffer(std::move(text), GridText::Tab,
                         TCellRange::WholeGrid());
   } catch (const std::bad_alloc&) {
     std::swap(previous, FStore);
+    SetEncoding(encoding);
     SetRowCount(rows);
     SetColCount(cols);
     ViewInvalidateGrid();

@@ -5,19 +5,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "grid/TextEncoding.h"
+
 enum class TCellFont { Grid, Heading };
 
 class TTextMeasurer {
  public:
   virtual ~TTextMeasurer() = default;
   // Width of one line (it holds no CR or LF), ampersands as ordinary
-  // characters, bytes decoded as UTF-8.
-  virtual int LineWidth(TCellFont font, std::string_view line) = 0;
+  // characters, its bytes decoded in the encoding as they are drawn.
+  virtual int LineWidth(TCellFont font, std::string_view line,
+                        TTextEncoding encoding) = 0;
   virtual int LineHeight(TCellFont font) = 0;
-  // A shortcut for plain ASCII, so that fitting millions of cells needs no
-  // call per cell: the advance of every byte below 0x80 in 1/64 pixel, such
-  // that an ASCII line measures (sum of its advances + 32) / 64, rounded
-  // down. Null when the measurer offers none.
+  // A shortcut for plain ASCII (the same bytes in every encoding), so that
+  // fitting millions of cells needs no call per cell: the advance of every byte
+  // below 0x80 in 1/64 pixel, such that an ASCII line measures (sum of its
+  // advances + 32) / 64, rounded down. Null when the measurer offers none.
   virtual const int32_t* AsciiAdvances(TCellFont /*font*/) { return nullptr; }
 
   // A line's width from the sum of its advances in 1/64 pixel: rounded

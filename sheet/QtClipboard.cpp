@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "sheet/CellTextCodec.h"
+
 const char* const TQtClipboard::GridTextMimeType =
     "application/x-kelvane-grid-text";
 
@@ -25,24 +27,31 @@ bool TQtClipboard::Put(TClipboardFormat, const std::string& block) {
   if (size > 0 && block.back() == '\0') --size;
   QByteArray bytes(block.data(), size);
   auto* data = new QMimeData;
-  data->setText(QString::fromUtf8(bytes));
+  data->setText(CellTextCodec::Decoded(
+      std::string_view(bytes.constData(), static_cast<size_t>(size)),
+      FEncoding));
   data->setData(GridTextMimeType, bytes);
   clipboard->setMimeData(data);
   return true;
 }
 
 std::optional<std::string> TQtClipboard::Get(TClipboardFormat) {
+  FRefused = 0;
   QClipboard* clipboard = DesktopClipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
   if (!data) return std::nullopt;
-  QByteArray bytes;
-  if (data->hasFormat(GridTextMimeType))
-    bytes = data->data(GridTextMimeType);
-  else if (data->hasText())
-    bytes = data->text().toUtf8();
-  else
+  std::string block;
+  if (data->hasFormat(GridTextMimeType)) {
+    QByteArray bytes = data->data(GridTextMimeType);
+    block.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  } else if (data->hasText()) {
+    std::optional<std::string> bytes =
+        CellTextCodec::Encoded(data->text(), FEncoding, &FRefused);
+    if (!bytes) return std::nullopt;
+    block = std::move(*bytes);
+  } else {
     return std::nullopt;
-  std::string block(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
   block.push_back('\0');
   return block;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // TQtClipboard: the desktop clipboard for grid text. A block goes to the
-// desktop as plain text (its bytes read as UTF-8) and, unchanged, under a
-// private type of Kelvane's own, so that cell bytes which are not UTF-8
-// survive a copy and paste within Kelvane. Getting prefers the private type
-// and otherwise takes the desktop's plain text as UTF-8.
+// desktop as plain text (its bytes decoded in the grid's encoding) and,
+// unchanged, under a private type of Kelvane's own, so that a copy and paste
+// within Kelvane keeps exact bytes. Getting prefers the private type and
+// otherwise encodes the desktop's plain text; a text that the encoding
+// cannot hold is refused whole, as if the clipboard held none.
 
 #include "grid/Clipboard.h"
+#include "grid/TextEncoding.h"
 
 class TQtClipboard : public TClipboard {
  public:
@@ -17,4 +19,15 @@ class TQtClipboard : public TClipboard {
   void Close() override {}
   bool Put(TClipboardFormat format, const std::string& block) override;
   std::optional<std::string> Get(TClipboardFormat format) override;
+
+  // The encoding of the grid's text, in which the desktop's text is read
+  // and written.
+  void SetEncoding(TTextEncoding encoding) { FEncoding = encoding; }
+  // The character of the desktop's text for which the last Get refused it;
+  // 0 when it refused nothing.
+  char32_t Refused() const { return FRefused; }
+
+ private:
+  TTextEncoding FEncoding = TTextEncoding::Utf8;
+  char32_t FRefused = 0;
 };

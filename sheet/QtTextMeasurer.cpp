@@ -4,6 +4,8 @@
 #include <QString>
 #include <cmath>
 
+#include "sheet/CellTextCodec.h"
+
 namespace {
 int32_t Sixtyfourths(qreal pixels) {
   return static_cast<int32_t>(std::lround(pixels * 64));
@@ -78,11 +80,18 @@ TQtTextMeasurer::TFontCache& TQtTextMeasurer::Cache(TCellFont which) {
   return *cache;
 }
 
-int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
+int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line,
+                               TTextEncoding encoding) {
   TFontCache& cache = Cache(font);
   int64_t width = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
+  if (encoding == TTextEncoding::Windows1252) {
+    for (; p < end; ++p)
+      width += *p < 0x80 ? cache.Ascii[*p]
+                         : cache.Advance(TextEncoding::Windows1252Char(*p));
+    return static_cast<int>(PixelsOfAdvances(width));
+  }
   while (p < end) {
     if (*p < 0x80) {
       width += cache.Ascii[*p++];
@@ -95,19 +104,14 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
     p += length;
   }
   if (p < end) {
-    // Bytes that are not UTF-8: Qt's decoder, which painting uses too,
-    // decides what they show as.
-    QString rest = QString::fromUtf8(reinterpret_cast<const char*>(p),
-                                     static_cast<qsizetype>(end - p));
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-      char32_t ch = rest[i].unicode();
-      if (rest[i].isHighSurrogate() && i + 1 < rest.size() &&
-          rest[i + 1].isLowSurrogate()) {
-        ch = QChar::surrogateToUcs4(rest[i], rest[i + 1]);
-        ++i;
-      }
-      width += ch < 0x80 ? cache.Ascii[ch] : cache.Advance(ch);
-    }
+    // Bytes that are not UTF-8 measure as the characters they are drawn as.
+    std::string_view rest(reinterpret_cast<const char*>(p),
+                          static_cast<size_t>(end - p));
+    CellTextCodec::ForEachChar(
+        CellTextCodec::Decoded(rest, TTextEncoding::Utf8), [&](char32_t ch) {
+          width += ch < 0x80 ? cache.Ascii[ch] : cache.Advance(ch);
+          return true;
+        });
   }
   return static_cast<int>(PixelsOfAdvances(width));
 }

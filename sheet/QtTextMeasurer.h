@@ -23,7 +23,8 @@ class TQtTextMeasurer : public TTextMeasurer {
   void SetFont(TCellFont which, const QFont& font);
   QFont Font(TCellFont which) const;
 
-  int LineWidth(TCellFont font, std::string_view line) override;
+  int LineWidth(TCellFont font, std::string_view line,
+                TTextEncoding encoding) override;
   int LineHeight(TCellFont font) override;
   const int32_t* AsciiAdvances(TCellFont font) override;
 

@@ -1,5 +1,7 @@
 #include "sheet/SheetCellEdit.h"
 
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QWheelEvent>
@@ -23,28 +25,30 @@ TSheetCellEdit::TSheetCellEdit(TSheetGrid* grid)
   connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
 }
 
-void TSheetCellEdit::Load(std::string_view cellText, bool selectAll) {
+void TSheetCellEdit::Load(bool selectAll) {
+  const TGridCoord current = FGrid->Current();
   FLoading = true;
-  setPlainText(QString::fromUtf8(cellText.data(),
-                                 static_cast<qsizetype>(cellText.size())));
+  setPlainText(FGrid->DecodedCellText(current.Col, current.Row));
   FLoading = false;
-  FCellBytes.assign(cellText);
+  FCellBytes = FGrid->Cells(current.Col, current.Row);
   if (selectAll)
     this->selectAll();
   else
     moveCursor(QTextCursor::End);
 }
 
-std::string TSheetCellEdit::CellTextOf(const QString& rawText) {
-  QString text = rawText;
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-  QByteArray bytes = text.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
 void TSheetCellEdit::TextChanged() {
   if (FLoading) return;
-  FCellBytes = CellTextOf(document()->toRawText());
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  std::optional<std::string> bytes = FGrid->EncodedText(text);
+  if (!bytes) {
+    // A character came in by a way that refuses nothing itself: the cell
+    // keeps what it holds, and the editor shows that again.
+    FGrid->ReselectEditor();
+    return;
+  }
+  FCellBytes = std::move(*bytes);
   FGrid->EditorTextChanged(FCellBytes);
 }
 
@@ -79,7 +83,10 @@ void TSheetCellEdit::keyPressEvent(QKeyEvent* event) {
         QPlainTextEdit::keyPressEvent(event);
       break;
     default:
-      QPlainTextEdit::keyPressEvent(event);
+      // A character the cell's encoding cannot hold is refused (and the
+      // user told so) before it reaches the text.
+      if (event->text().isEmpty() || FGrid->AcceptsText(event->text()))
+        QPlainTextEdit::keyPressEvent(event);
       break;
   }
   // Whatever the text box did not use (an arrow at the first line, say)
@@ -93,9 +100,39 @@ void TSheetCellEdit::wheelEvent(QWheelEvent* event) {
   FGrid->wheelEvent(event);
 }
 
+void TSheetCellEdit::mousePressEvent(QMouseEvent* event) {
+  FGrid->ReselectEditor();
+  event->accept();
+}
+
+void TSheetCellEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
+void TSheetCellEdit::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+void TSheetCellEdit::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TSheetCellEdit::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+}
+
+void TSheetCellEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (event->commitString().isEmpty() ||
+      FGrid->AcceptsText(event->commitString())) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
+  // Refused: the composition goes on, nothing is committed.
+  QInputMethodEvent uncommitted(event->preeditString(), event->attributes());
+  QPlainTextEdit::inputMethodEvent(&uncommitted);
+}
+
 void TSheetCellEdit::insertFromMimeData(const QMimeData* source) {
   // Qt's own insert (6.4) crashes on data that holds no format at all, which
   // is what the X clipboard gives once the program that filled it has ended.
   if (!source || source->formats().isEmpty()) return;
+  // Pasted or dropped text goes in whole or not at all.
+  if (source->hasText() && !FGrid->AcceptsText(source->text())) return;
   QPlainTextEdit::insertFromMimeData(source);
 }

@@ -72,11 +72,6 @@ int32_t TSheetGrid::LeftCol() {
   return FLeftCol;
 }
 
-QString TSheetGrid::DecodedCellText(int32_t col, int32_t row) const {
-  std::string_view text = CellView(col, row);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void TSheetGrid::ApplyFonts() {
   FMeasurer->SetFont(TCellFont::Grid, font());
   FMeasurer->SetFont(TCellFont::Heading, FHeadingFont);
@@ -125,14 +120,14 @@ void TSheetGrid::ViewColWidthsChanged() {
 }
 
 void TSheetGrid::ViewScrollToCurrent() {
+  HideRefusal();  // it spoke of the cell that was current
   FScrollPending = true;
   RequestUpdate();
 }
 
 void TSheetGrid::ViewScrollToTopLeft() {
-  FTopRow = FixedRows();
-  FLeftCol = FixedCols();
   FScrollPending = false;
+  SetViewOrigin(FixedRows(), FixedCols());
   RequestUpdate();
 }
 
@@ -163,8 +158,17 @@ void TSheetGrid::EnsureGeometry() {
     FScrollPending = false;
     ScrollToShow(Current());
   }
-  FTopRow = std::clamp(FTopRow, FixedRows(), MaxTopRow());
-  FLeftCol = std::clamp(FLeftCol, FixedCols(), MaxLeftCol());
+  SetViewOrigin(std::clamp(FTopRow, FixedRows(), MaxTopRow()),
+                std::clamp(FLeftCol, FixedCols(), MaxLeftCol()));
+}
+
+void TSheetGrid::SetViewOrigin(int32_t topRow, int32_t leftCol) {
+  if (topRow == FTopRow && leftCol == FLeftCol) return;
+  FTopRow = topRow;
+  FLeftCol = leftCol;
+  HideRefusal();  // it would point at another cell now
+  // A picture that differs from the view makes the user edit the wrong cell.
+  RequestUpdate();
 }
 
 void TSheetGrid::UpdateView() {
@@ -187,22 +191,25 @@ void TSheetGrid::UpdateScrollBars() {
 }
 
 void TSheetGrid::ScrollToShow(TGridCoord cell) {
-  if (cell.Row < FTopRow)
-    FTopRow = cell.Row;
-  else if (cell.Row >= Stepped(FTopRow, FullRows()))
-    FTopRow = cell.Row - FullRows() + 1;
+  int32_t top = FTopRow;
+  if (cell.Row < top)
+    top = cell.Row;
+  else if (cell.Row >= Stepped(top, FullRows()))
+    top = cell.Row - FullRows() + 1;
 
-  if (cell.Col < FLeftCol) {
-    FLeftCol = cell.Col;
+  int32_t left = FLeftCol;
+  if (cell.Col < left) {
+    left = cell.Col;
   } else {
     // The leftmost start from which the cell still fits; the cell itself
     // when it is wider than the view.
     int64_t room = viewport()->width() - FixedColsWidth();
     int64_t end = FColumns.Offset(cell.Col) +
                   std::max<int64_t>(FColumns.Span(cell.Col) - 1, 0);
-    int32_t left = FColumns.FirstFrom(FixedCols(), end - room);
-    FLeftCol = std::max(FLeftCol, std::min(left, cell.Col));
+    int32_t fits = FColumns.FirstFrom(FixedCols(), end - room);
+    left = std::max(left, std::min(fits, cell.Col));
   }
+  SetViewOrigin(top, left);
 }
 
 int TSheetGrid::RowSpan() const { return std::max(DefaultRowHeight(), 0) + 1; }
@@ -309,17 +316,14 @@ void TSheetGrid::OpenEditor(TEditorOpening how) {
   }
   FEditorOpen = true;
   UpdateView();
-  TGridCoord current = Current();
-  FEditor->Load(CellView(current.Col, current.Row),
-                how == TEditorOpening::BySelectEditText && SelectEditText());
+  FEditor->Load(how == TEditorOpening::BySelectEditText && SelectEditText());
   FEditor->show();
   FEditor->setFocus();
   viewport()->update();
 }
 
 void TSheetGrid::ReselectEditor() {
-  TGridCoord current = Current();
-  FEditor->Load(CellView(current.Col, current.Row), SelectEditText());
+  FEditor->Load(SelectEditText());
   FEditor->setFocus();
 }
 
@@ -371,8 +375,5 @@ void TSheetGrid::resizeEvent(QResizeEvent* event) {
 
 void TSheetGrid::scrollContentsBy(int, int) {
   if (FSyncingBars) return;
-  FTopRow = verticalScrollBar()->value();
-  FLeftCol = horizontalScrollBar()->value();
-  PlaceEditor();
-  viewport()->update();
+  SetViewOrigin(verticalScrollBar()->value(), horizontalScrollBar()->value());
 }

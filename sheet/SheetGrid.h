@@ -9,17 +9,24 @@
 // user input brings the view up to date before its handler returns.
 //
 // Sources: SheetGrid.cpp (view state, hooks, editor), SheetGridInput.cpp
-// (keys, mouse, wheel, column sizing), SheetGridPaint.cpp (drawing).
+// (keys, mouse, wheel, column sizing), SheetGridPaint.cpp (drawing),
+// SheetGridText.cpp (cell bytes as characters).
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QString>
+#include <QStringView>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/CellGrid.h"
 #include "sheet/ColumnLayout.h"
 
+class QLabel;
+class QTimer;
 class TSheetCellEdit;
 class TSheetGridAccessible;
 class TQtTextMeasurer;
@@ -56,7 +63,8 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   // lines; nothing when it is not in view.
   std::optional<QRect> CellRect(int32_t col, int32_t row);
 
-  // A cell's text as characters, decoded as the grid draws it.
+  // A cell's text as it is drawn and edited: its bytes decoded in the
+  // grid's encoding (Encoding()).
   QString DecodedCellText(int32_t col, int32_t row) const;
 
  protected:
@@ -68,6 +76,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   void ViewColWidthsChanged() override;
   void ViewScrollToCurrent() override;
   void ViewScrollToTopLeft() override;
+  void ViewEncodingChanged() override;
 
   // --- Qt event handlers (Qt's names) ---
   bool event(QEvent* event) override;
@@ -75,6 +84,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -100,6 +110,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   static int32_t Stepped(int32_t from, int64_t by);
   void RequestUpdate();
   void EnsureGeometry();
+  // The one place where the view's top row and left column change: the
+  // scroll bars, the editor's place and the picture follow in the queued
+  // update, whatever moved them. EnsureGeometry keeps them inside the grid.
+  void SetViewOrigin(int32_t topRow, int32_t leftCol);
   void UpdateView();
   void UpdateScrollBars();
   void ScrollToShow(TGridCoord cell);
@@ -127,6 +141,19 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   void TabMove(bool backwards);
   int32_t SizingColumnAt(QPoint pos) const;
 
+  // --- Cell bytes as characters (SheetGridText.cpp) ---
+  QString DecodedText(std::string_view bytes) const;
+  // The bytes of a text in the grid's encoding. Nothing when the text holds
+  // a character that the encoding cannot; the user is then shown which.
+  std::optional<std::string> EncodedText(QStringView text);
+  // True when the text can be written in the grid's encoding (as above).
+  bool AcceptsText(QStringView text);
+  // Beeps and says, in a tip beside the current cell, which character was
+  // refused. The tip stays a few seconds, until the view or the current
+  // cell moves; it is a child of the viewport, so keys do not hide it.
+  void ShowRefusal(char32_t ch);
+  void HideRefusal();
+
   // --- Drawing (SheetGridPaint.cpp) ---
   struct TPaintContext;
   void PaintCell(TPaintContext& context, int32_t col, int32_t row,
@@ -142,7 +169,9 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   std::unique_ptr<TQtClipboard> FQtClipboard;
   TSheetCellEdit* FEditor = nullptr;  // a child of the viewport
   bool FEditorOpen = false;
-  bool FEditorWriting = false;  // the cell is being set from the editor
+  bool FEditorWriting = false;      // the cell is being set from the editor
+  QLabel* FRefusalTip = nullptr;    // a child of the viewport
+  QTimer* FRefusalTimer = nullptr;  // hides the tip
 
   TColumnLayout FColumns;
   int32_t FTopRow = 0;

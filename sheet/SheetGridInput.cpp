@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "sheet/QtClipboard.h"
 #include "sheet/SheetCellEdit.h"
 #include "sheet/SheetGrid.h"
 
@@ -82,6 +83,9 @@ bool TSheetGrid::ClipboardKey(int key, bool shift, bool ctrl) {
   // Shift comes before Ctrl: Shift+Ctrl+Insert pastes.
   if (key == Qt::Key_Insert && shift) {
     PasteSelection();
+    // Desktop text that the grid's encoding cannot hold pastes nothing.
+    if (Clipboard() == FQtClipboard.get() && FQtClipboard->Refused())
+      ShowRefusal(FQtClipboard->Refused());
   } else if (key == Qt::Key_Insert && ctrl) {
     CopySelection();
   } else if (key == Qt::Key_Delete && shift) {
@@ -100,8 +104,8 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
       int step = key == Qt::Key_Up ? -1 : 1;
-      if (ctrl)
-        FTopRow = Stepped(FTopRow, step);  // scrolls the view only
+      if (ctrl)  // scrolls the view only
+        SetViewOrigin(Stepped(FTopRow, step), FLeftCol);
       else
         MoveCurrent(at.Col, Stepped(at.Row, step), shift);
       return true;
@@ -110,7 +114,7 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
     case Qt::Key_Right: {
       int32_t step = ctrl ? colPage : 1;
       if (key == Qt::Key_Left) step = -step;
-      if (ctrl) FLeftCol = Stepped(FLeftCol, step);
+      if (ctrl) SetViewOrigin(FTopRow, Stepped(FLeftCol, step));
       MoveCurrent(Stepped(at.Col, step), at.Row, shift);
       return true;
     }
@@ -122,7 +126,7 @@ bool TSheetGrid::MoveKey(int key, bool shift, bool ctrl) {
         MoveCurrent(at.Col, key == Qt::Key_PageUp ? FTopRow : lastFull, shift);
       } else {
         int32_t step = key == Qt::Key_PageUp ? -rowPage : rowPage;
-        FTopRow = Stepped(FTopRow, step);
+        SetViewOrigin(Stepped(FTopRow, step), FLeftCol);
         MoveCurrent(at.Col, Stepped(at.Row, step), shift);
       }
       return true;
@@ -188,6 +192,13 @@ void TSheetGrid::mousePressEvent(QMouseEvent* event) {
     OpenEditor(TEditorOpening::BySelectEditText);
   }
   UpdateView();
+}
+
+void TSheetGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The desktop delivers the second press of a double-click as this event
+  // alone; it is a press like any other (on the cell that the first press
+  // made current, it opens the editor).
+  mousePressEvent(event);
 }
 
 void TSheetGrid::mouseMoveEvent(QMouseEvent* event) {

@@ -138,9 +138,7 @@ void TSheetGrid::PaintText(TPaintContext& context, std::string_view text,
        y += context.LineHeight) {
     if (line.empty()) continue;
     line = line.substr(0, maxBytes);
-    painter.drawText(
-        QPoint(box.left(), y + context.Ascent),
-        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    painter.drawText(QPoint(box.left(), y + context.Ascent), DecodedText(line));
   }
   painter.setClipping(false);
 }

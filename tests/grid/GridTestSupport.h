@@ -25,14 +25,20 @@ class TRecordingGrid : public TCellGrid {
     Events.push_back("scroll-to-top-left");
   }
   void ViewCountsChanged() override { Events.push_back("counts"); }
+  void ViewEncodingChanged() override { Events.push_back("encoding"); }
 };
 
-// Every byte is 6 pixels wide in the grid font and 7 in the heading font;
-// lines are 13 and 15 pixels high.
+// Every character is 6 pixels wide in the grid font and 7 in the heading
+// font (in UTF-8 a character is a byte that does not continue a sequence; in
+// Windows-1252 every byte); lines are 13 and 15 pixels high.
 class TFakeMeasurer : public TTextMeasurer {
  public:
-  int LineWidth(TCellFont font, std::string_view line) override {
-    return static_cast<int>(line.size()) * (font == TCellFont::Heading ? 7 : 6);
+  int LineWidth(TCellFont font, std::string_view line,
+                TTextEncoding encoding) override {
+    int chars = 0;
+    for (unsigned char b : line)
+      if (encoding == TTextEncoding::Windows1252 || (b & 0xC0) != 0x80) ++chars;
+    return chars * (font == TCellFont::Heading ? 7 : 6);
   }
   int LineHeight(TCellFont font) override {
     return font == TCellFont::Heading ? 15 : 13;
@@ -49,7 +55,7 @@ class TTableMeasurer : public TTextMeasurer {
       FHeading[b] = FGrid[b] + 13;
     }
   }
-  int LineWidth(TCellFont font, std::string_view line) override {
+  int LineWidth(TCellFont font, std::string_view line, TTextEncoding) override {
     const int32_t* table = AsciiAdvances(font);
     int64_t sum = 0;
     for (unsigned char b : line) sum += b < 0x80 ? table[b] : 11 * 64 + 5;

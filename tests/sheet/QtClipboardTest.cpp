@@ -7,6 +7,9 @@
 
 #include "sheet/QtClipboard.h"
 
+Q_DECLARE_METATYPE(TTextEncoding)
+Q_DECLARE_METATYPE(std::optional<std::string>)
+
 namespace {
 std::string Block(const char* text, size_t size) {
   return std::string(text, size) + '\0';
@@ -19,25 +22,37 @@ class TQtClipboardTest : public QObject {
  private slots:
   void RoundTrip_data();
   void RoundTrip();
+  void TextFromOtherPrograms_data();
   void TextFromOtherPrograms();
   void NothingOnTheClipboard();
 };
 
 void TQtClipboardTest::RoundTrip_data() {
+  QTest::addColumn<TTextEncoding>("encoding");
   QTest::addColumn<std::string>("block");
   QTest::addColumn<QString>("desktopText");
 
-  QTest::newRow("grid text") << Block("a\tb\t\r\n", 6) << "a\tb\t\r\n";
-  QTest::newRow("UTF-8") << Block("\xc3\xa9\t\r\n", 5)
+  const TTextEncoding utf8 = TTextEncoding::Utf8,
+                      legacy = TTextEncoding::Windows1252;
+  QTest::newRow("grid text") << utf8 << Block("a\tb\t\r\n", 6) << "a\tb\t\r\n";
+  QTest::newRow("UTF-8") << utf8 << Block("\xc3\xa9\t\r\n", 5)
                          << QString::fromUtf8("\xc3\xa9\t\r\n");
   QTest::newRow("bytes that are no UTF-8")
-      << Block("\xff\xe9\t\r\n", 5) << QString::fromUtf8("\xff\xe9\t\r\n");
-  QTest::newRow("empty") << Block("", 0) << "";
+      << utf8 << Block("\xff\xe9\t\r\n", 5)
+      << QString::fromUtf8("\xff\xe9\t\r\n");
+  QTest::newRow("empty") << utf8 << Block("", 0) << "";
+  QTest::newRow("Windows-1252") << legacy << Block("caf\xe9\t\x80\t\r\n", 9)
+                                << QString::fromUtf8("caf\u00e9\t\u20ac\t\r\n");
+  QTest::newRow("Windows-1252, undefined bytes")
+      << legacy << Block("\x81\x9d\t\r\n", 5)
+      << QString::fromUtf8("\u0081\u009d\t\r\n");
 }
 
 void TQtClipboardTest::RoundTrip() {
+  QFETCH(TTextEncoding, encoding);
   QFETCH(std::string, block);
   TQtClipboard clipboard;
+  clipboard.SetEncoding(encoding);
   QVERIFY(clipboard.Open());
   QVERIFY(clipboard.Put(TClipboardFormat::CF_TEXT, block));
   clipboard.Close();
@@ -47,12 +62,37 @@ void TQtClipboardTest::RoundTrip() {
   QCOMPARE(clipboard.Get(TClipboardFormat::CF_TEXT), block);
 }
 
+void TQtClipboardTest::TextFromOtherPrograms_data() {
+  QTest::addColumn<TTextEncoding>("encoding");
+  QTest::addColumn<QString>("desktopText");
+  QTest::addColumn<std::optional<std::string>>("block");
+  QTest::addColumn<uint>("refused");
+
+  const TTextEncoding utf8 = TTextEncoding::Utf8,
+                      legacy = TTextEncoding::Windows1252;
+  const QString text = QString::fromUtf8("x\u00e9\u20ac\ty\n");
+  const QString han = QString::fromUtf8("x\ty\u4e2d\n");
+  QTest::newRow("UTF-8") << utf8 << text
+                         << std::optional(
+                                Block("x\xc3\xa9\xe2\x82\xac\ty\n", 9))
+                         << 0u;
+  QTest::newRow("UTF-8 holds any character")
+      << utf8 << han << std::optional(Block("x\ty\xe4\xb8\xad\n", 7)) << 0u;
+  QTest::newRow("Windows-1252")
+      << legacy << text << std::optional(Block("x\xe9\x80\ty\n", 6)) << 0u;
+  QTest::newRow("Windows-1252 refuses the whole text")
+      << legacy << han << std::optional<std::string>() << 0x4e2du;
+}
+
 void TQtClipboardTest::TextFromOtherPrograms() {
-  QGuiApplication::clipboard()->setText(QString::fromUtf8("x\xc3\xa9\ty\n"));
+  QFETCH(TTextEncoding, encoding);
+  QFETCH(QString, desktopText);
+  QGuiApplication::clipboard()->setText(desktopText);
   TQtClipboard clipboard;
+  clipboard.SetEncoding(encoding);
   QVERIFY(clipboard.Open());
-  QCOMPARE(clipboard.Get(TClipboardFormat::CF_TEXT),
-           Block("x\xc3\xa9\ty\n", 6));
+  QTEST(clipboard.Get(TClipboardFormat::CF_TEXT), "block");
+  QTEST(uint(clipboard.Refused()), "refused");
 }
 
 void TQtClipboardTest::NothingOnTheClipboard() {

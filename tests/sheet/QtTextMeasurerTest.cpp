@@ -7,6 +7,8 @@
 #include "sheet/QtTextMeasurer.h"
 #include "sheet/SheetGrid.h"
 
+Q_DECLARE_METATYPE(TTextEncoding)
+
 class TQtTextMeasurerTest : public QObject {
   Q_OBJECT
 
@@ -19,37 +21,59 @@ class TQtTextMeasurerTest : public QObject {
 
 void TQtTextMeasurerTest::AgreesWithWholeLines_data() {
   QTest::addColumn<std::string>("line");
-  QTest::newRow("ASCII") << std::string("The quick brown fox, 12345.");
-  QTest::newRow("ampersands") << std::string("&File && more");
-  QTest::newRow("pairs that kern") << std::string("AVATAR WAVE To Ty LT");
+  QTest::addColumn<TTextEncoding>("encoding");
+  const TTextEncoding utf8 = TTextEncoding::Utf8,
+                      legacy = TTextEncoding::Windows1252;
+  QTest::newRow("ASCII") << std::string("The quick brown fox, 12345.") << utf8;
+  QTest::newRow("ampersands") << std::string("&File && more") << utf8;
+  QTest::newRow("pairs that kern")
+      << std::string("AVATAR WAVE To Ty LT") << utf8;
   QTest::newRow("Latin-1 letters") << std::string(
-      "\xc3\x84\xc3\xb6\xc3\xbc fa\xc3\xa7"
-      "ade");
+                                          "\xc3\x84\xc3\xb6\xc3\xbc fa\xc3\xa7"
+                                          "ade")
+                                   << utf8;
   QTest::newRow("outside the BMP") << std::string(
-      "a\xf0\x9d\x84\x9e"
-      "b");
+                                          "a\xf0\x9d\x84\x9e"
+                                          "b")
+                                   << utf8;
   QTest::newRow("bytes that are no UTF-8") << std::string(
-      "ab\xff\xfe"
-      "cd");
-  QTest::newRow("long") << std::string(2000, 'm');
+                                                  "ab\xff\xfe"
+                                                  "cd")
+                                           << utf8;
+  QTest::newRow("long") << std::string(2000, 'm') << utf8;
+  QTest::newRow("Windows-1252 letters") << std::string(
+                                               "\xc4\xf6\xfc fa\xe7"
+                                               "ade \x80\x8a\x9f")
+                                        << legacy;
+  QTest::newRow("Windows-1252, undefined bytes") << std::string(
+                                                        "a\x81\x8d\x8f\x90\x9d"
+                                                        "b")
+                                                 << legacy;
 }
 
 void TQtTextMeasurerTest::AgreesWithWholeLines() {
   QFETCH(std::string, line);
+  QFETCH(TTextEncoding, encoding);
   TSheetGrid grid;  // its fonts: kerning off
+  // A load decides the encoding; a grid that no load filled is UTF-8 and
+  // may hold any bytes.
+  if (encoding == TTextEncoding::Utf8)
+    grid.SetCells(0, 0, line);
+  else
+    grid.LoadCellsFromText(TTextBuffer::CopyOf(line));
+  QCOMPARE(grid.Encoding(), encoding);
+  // As painted: the characters that the grid draws for the bytes.
+  const QString text = grid.DecodedCellText(0, 0);
   for (TCellFont which : {TCellFont::Grid, TCellFont::Heading}) {
     QFont font = which == TCellFont::Grid ? grid.font() : grid.HeadingFont();
     QVERIFY(!font.kerning());
     TQtTextMeasurer measurer;
     measurer.SetFont(which, font);
-    QString text =
-        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     int whole = static_cast<int>(
         std::lround(QFontMetricsF(font).horizontalAdvance(text)));
-    QVERIFY2(std::abs(measurer.LineWidth(which, line) - whole) <= 1,
-             qPrintable(QString("%1 against %2")
-                            .arg(measurer.LineWidth(which, line))
-                            .arg(whole)));
+    const int measured = measurer.LineWidth(which, line, encoding);
+    QVERIFY2(std::abs(measured - whole) <= 1,
+             qPrintable(QString("%1 against %2").arg(measured).arg(whole)));
     QCOMPARE(measurer.LineHeight(which), QFontMetrics(font).height());
   }
 }

@@ -8,6 +8,8 @@ class TSheetGridMouseTest : public QObject {
  private slots:
   void Presses_data();
   void Presses();
+  void DoubleClick_data();
+  void DoubleClick();
   void DragSelectsNothing();
   void Wheel_data();
   void Wheel();
@@ -63,6 +65,34 @@ void TSheetGridMouseTest::Presses() {
     QCOMPARE(grid.Anchor(), current);
   }
   QTEST(grid.Grid().EditorMode(), "editing");
+}
+
+void TSheetGridMouseTest::DoubleClick_data() {
+  QTest::addColumn<QPoint>("cell");
+  QTest::addColumn<bool>("editing");
+
+  // The current cell is (2, 2). The second press of a double-click is a
+  // press like any other: on the cell that the first made current it opens
+  // the editor.
+  QTest::newRow("another cell") << QPoint(3, 3) << true;
+  QTest::newRow("the current cell") << QPoint(2, 2) << true;
+  QTest::newRow("heading cell") << QPoint(0, 3) << false;
+}
+
+void TSheetGridMouseTest::DoubleClick() {
+  QFETCH(QPoint, cell);
+  TGridFixture grid(5, 5);
+  grid.Put(cell.x(), cell.y(), "text");
+  grid.GoTo(2, 2);
+  grid.DoubleClick(cell.x(), cell.y());
+  QTEST(grid.Grid().EditorMode(), "editing");
+  if (grid.Editor()) {
+    QCOMPARE(grid.Current(), cell);
+    QCOMPARE(grid.Editor()->textCursor().selectedText(), "text");
+    QCOMPARE(grid.Cell(cell.x(), cell.y()), "text");
+  } else {
+    QCOMPARE(grid.Current(), QPoint(2, 2));
+  }
 }
 
 void TSheetGridMouseTest::DragSelectsNothing() {

@@ -9,8 +9,21 @@ namespace {
 const QColor Silver(192, 192, 192);
 const QColor DarkGrey(128, 128, 128);
 
-// The snapshot of what the grid's viewport shows.
+// The snapshot of what the grid's viewport shows, painted afresh now.
 QImage Shot(TSheetGrid& grid) { return grid.viewport()->grab().toImage(); }
+
+// What the screen shows of the viewport: the window as last painted, so a
+// view that changed without a repaint shows its stale picture here.
+QImage OnScreen(TSheetGrid& grid) {
+  QWidget* window = grid.window();
+  const QRect viewport(grid.viewport()->mapTo(window, QPoint(0, 0)),
+                       grid.viewport()->size());
+  return window->screen()
+      ->grabWindow(window->winId())
+      .copy(viewport)
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
 
 // Colours compared by their red, green and blue alone.
 QColor Rgb(const QColor& color) { return QColor(color.rgb()); }
@@ -40,7 +53,10 @@ class TSheetGridViewTest : public QObject {
   void Colours_data();
   void Colours();
   void Text();
+  void Windows1252Text();
   void HugeGridScrolls();
+  void EveryScrollRepaints_data();
+  void EveryScrollRepaints();
   void CountGrowthIsDeferred();
   void ThumbFollowedOnRelease();
   void FixedCountChangeGoesTopLeft();
@@ -112,6 +128,34 @@ void TSheetGridViewTest::Text() {
   QVERIFY(HoldsText(image, grid.RectOf(0, 3).adjusted(2, 2, -2, -2)));
 }
 
+void TSheetGridViewTest::Windows1252Text() {
+  // The same characters drawn from either encoding's bytes give the same
+  // picture and the same fitted width; the editor shows them too.
+  TGridFixture legacy(6, 6), utf8(6, 6);
+  legacy.Load("h\t\r\nh\tcaf\xE9 \x80 \x9F\r\n");
+  utf8.Load("h\t\r\nh\tcaf\xC3\xA9 \xE2\x82\xAC \xC5\xB8\r\n");
+  QCOMPARE(legacy.Grid().Encoding(), TTextEncoding::Windows1252);
+  const QString shown = QString::fromUtf8("caf\u00e9 \u20ac \u0178");
+  QCOMPARE(legacy.Grid().DecodedCellText(1, 1), shown);
+  for (TGridFixture* grid : {&legacy, &utf8}) {
+    grid->Grid().FitColumnWidths();
+    grid->GoTo(3, 3);
+  }
+  QCOMPARE(legacy.Grid().ColWidths(1), utf8.Grid().ColWidths(1));
+  const QRect cell = legacy.RectOf(1, 1);
+  QCOMPARE(cell, utf8.RectOf(1, 1));
+  const QImage drawn = Shot(legacy.Grid()).copy(cell);
+  QVERIFY(HoldsText(drawn, drawn.rect()));
+  QCOMPARE(drawn, Shot(utf8.Grid()).copy(cell));
+  utf8.Put(1, 1, "caf\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD");  // U+FFFD
+  utf8.Settle();
+  QVERIFY(drawn != Shot(utf8.Grid()).copy(cell));
+
+  legacy.Click(1, 1);
+  legacy.Click(1, 1);
+  QCOMPARE(legacy.Editor()->toPlainText(), shown);
+}
+
 void TSheetGridViewTest::HugeGridScrolls() {
   TGridFixture grid(5, 10'000'000);
   TSheetGrid& sg = grid.Grid();
@@ -128,6 +172,49 @@ void TSheetGridViewTest::HugeGridScrolls() {
   QCOMPARE(grid.Current(), QPoint(2, 9'999'999));
   grid.Key(Qt::Key_Home, Qt::ControlModifier);
   QCOMPARE(sg.TopRow(), 1);
+}
+
+void TSheetGridViewTest::EveryScrollRepaints_data() {
+  QTest::addColumn<QList<QKeyCombination>>("keys");
+  QTest::addColumn<int>("topRow");
+  QTest::addColumn<int>("leftCol");
+  QTest::addColumn<QPoint>("current");
+
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const QKeyCombination down = ctrl | Qt::Key_Down, up = ctrl | Qt::Key_Up;
+  QTest::newRow("ctrl+down five times")
+      << QList<QKeyCombination>{down, down, down, down, down} << 6 << 1
+      << QPoint(1, 1);
+  QTest::newRow("ctrl+up after ctrl+down")
+      << QList<QKeyCombination>{down, down, down, up} << 3 << 1 << QPoint(1, 1);
+  QTest::newRow("ctrl+up at the top")
+      << QList<QKeyCombination>{up} << 1 << 1 << QPoint(1, 1);
+  QTest::newRow("ctrl+right")
+      << QList<QKeyCombination>{ctrl | Qt::Key_Right} << 1 << 5 << QPoint(5, 1);
+  QTest::newRow("page down")
+      << QList<QKeyCombination>{QKeyCombination(Qt::Key_PageDown)} << 14 << 1
+      << QPoint(1, 14);
+}
+
+void TSheetGridViewTest::EveryScrollRepaints() {
+  QFETCH(QList<QKeyCombination>, keys);
+  TGridFixture grid(40, 2000);
+  TSheetGrid& sg = grid.Grid();
+  for (int row = 1; row < 2000; ++row)  // every row shows its number
+    sg.SetCells(1 + row % 3, row, std::to_string(row));
+  grid.Key(Qt::Key_Home, Qt::ControlModifier);
+  grid.Settle();
+  for (const QKeyCombination& key : keys) grid.Keys(key);
+  grid.Settle();
+
+  QTEST(sg.TopRow(), "topRow");
+  QTEST(sg.LeftCol(), "leftCol");
+  QTEST(grid.Current(), "current");
+  QCOMPARE(sg.verticalScrollBar()->value(), sg.TopRow());
+  QCOMPARE(sg.horizontalScrollBar()->value(), sg.LeftCol());
+  // The screen shows the view as it now is, so a click lands where it shows
+  // (once the queued repaint has run; a picture never repainted stays).
+  QTRY_COMPARE(OnScreen(sg), Shot(sg).convertToFormat(QImage::Format_RGB32));
 }
 
 void TSheetGridViewTest::CountGrowthIsDeferred() {
