@@ -12,6 +12,7 @@ class TTextMeasurer {
   virtual ~TTextMeasurer() = default;
   // Width of one line (it holds no CR or LF), ampersands as ordinary
   // characters, bytes decoded as UTF-8.
+  // A line wider than an int can hold measures as INT_MAX, never wrapped.
   virtual int LineWidth(TCellFont font, std::string_view line) = 0;
   virtual int LineHeight(TCellFont font) = 0;
   // A shortcut for plain ASCII, so that fitting millions of cells needs no

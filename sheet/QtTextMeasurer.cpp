@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 int32_t Sixtyfourths(qreal pixels) {
@@ -109,7 +111,10 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line) {
       width += ch < 0x80 ? cache.Ascii[ch] : cache.Advance(ch);
     }
   }
-  return static_cast<int>(PixelsOfAdvances(width));
+  // A line too wide for an int (a cell of hundreds of MB) measures as the
+  // widest there is, never as a wrapped, negative width.
+  return static_cast<int>(std::min<int64_t>(PixelsOfAdvances(width),
+                                            std::numeric_limits<int>::max()));
 }
 
 int TQtTextMeasurer::LineHeight(TCellFont font) { return Cache(font).Height; }

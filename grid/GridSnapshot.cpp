@@ -1,0 +1,40 @@
+#include "grid/GridSnapshot.h"
+
+#include <utility>
+
+#include "grid/CellGrid.h"
+
+TGridSnapshot::TGridSnapshot(TCellGrid& grid)
+    : FGrid(grid),
+      FColCount(grid.FColCount),
+      FRowCount(grid.FRowCount),
+      FFixedCols(grid.FFixedCols),
+      FFixedRows(grid.FFixedRows),
+      FHasWidths(grid.FHasWidths),
+      FColWidths(grid.FColWidths),
+      FCurrent(grid.FCurrent),
+      FAnchor(grid.FAnchor) {}
+
+void TGridSnapshot::TakeCells() {
+  if (FCellsTaken) return;
+  std::swap(FCells, FGrid.FStore);
+  FCellsTaken = true;
+}
+
+void TGridSnapshot::Restore() {
+  TCellGrid& g = FGrid;
+  g.FColCount = FColCount;
+  g.FRowCount = FRowCount;
+  g.FFixedCols = FFixedCols;
+  g.FFixedRows = FFixedRows;
+  g.FHasWidths = FHasWidths;
+  g.FColWidths = std::move(FColWidths);
+  g.FCurrent = FCurrent;
+  g.FAnchor = FAnchor;
+  if (FCellsTaken) g.FStore = std::move(FCells);
+  g.ViewCloseEditor();
+  g.ViewCountsChanged();
+  g.ViewColWidthsChanged();
+  g.ViewScrollToCurrent();
+  g.ViewInvalidateGrid();
+}
