@@ -110,17 +110,19 @@ TEST(FitThreadFaults, MemoryRunningOutOnTheWorkerPassesOn) {
 }
 
 // No thread can start (no room for its stack): the work runs on the
-// calling thread alone, to the same result.
+// calling thread alone, to the same result. (No thread may have run in the
+// process before: the system would give the new one the old one's stack.)
 TEST(FitThreadFaults, NoThreadFallsBackToOne) {
   TCellGrid grid;
   TTableMeasurer measurer;
   grid.SetTextMeasurer(&measurer);
   grid.LoadCellsFromText(TTextBuffer::CopyOf(TwoBandText(70000, 1)));
-  TCellGrid twoThreads;
-  twoThreads.SetTextMeasurer(&measurer);
-  twoThreads.LoadCellsFromText(TTextBuffer::CopyOf(TwoBandText(70000, 1)));
-  twoThreads.FitColumnWidths();
-  const std::string expected = Dump(twoThreads);
+  TCellGrid byColumn;
+  byColumn.SetTextMeasurer(&measurer);
+  byColumn.LoadCellsFromText(TTextBuffer::CopyOf(TwoBandText(70000, 1)));
+  for (int32_t col = 0; col < byColumn.ColCount(); ++col)
+    byColumn.FitColumnWidth(col);
+  const std::string expected = Dump(byColumn);
   int code = RunInChild(
       [&] {
         grid.FitColumnWidths();
