@@ -109,6 +109,8 @@ class TCellGrid {
   std::unique_ptr<TMemoryStream> WriteCellsToStream(char separator,
                                                     TCellRange range) const;
   // Reads the whole stream into the range; a null stream does nothing.
+  // Text that would reach past the last row or column raises
+  // EGridLimitError before any cell is set.
   void ReadCellsFromStream(TMemoryStream* stream, char separator,
                            TCellRange range);
   void SaveCellsToFile(const std::string& fileName) const;
@@ -118,6 +120,8 @@ class TCellGrid {
   // EFOpenError (or EStreamError when memory runs out) and touches no cell.
   TTextBuffer ReadFileText(const std::string& fileName,
                            TProgress* progress = nullptr) const;
+  // All or nothing: on any exception (EGridLimitError, EStreamError when
+  // memory runs out, one from a view hook) the grid is as it was.
   void LoadCellsFromText(TTextBuffer text);
 
   // --- Clipboard (CellGridClipboard.cpp) ----------------------------------

@@ -190,6 +190,15 @@ TEST(LongLines, ReadEveryCellAndKeepThemWhenEdited) {
        {0, 1, 1023, 1024, 1025, 2047, 2048, 3000, cells - 1025, cells - 1024,
         cells - 1, cells, cells + 1, cells + 1024, INT32_MAX - 1})
     ASSERT_EQ(expected(col), grid.Cells(col, 1)) << col;
+  // Saved straight from the loaded text, as the writer writes it.
+  TTempFolder folder;
+  grid.SaveCellsToFile(folder.Path("saved.txt"));
+  const std::string saved = ReadFile(folder.Path("saved.txt"));
+  EXPECT_TRUE(saved ==
+              grid.WriteCellsToStream('\t', TCellRange::WholeGrid())->Bytes());
+  EXPECT_EQ(0, saved.compare(saved.find("\r\n") + 2, line.size() + 3,
+                             line + "\t\r\n"));
+
   grid.SetCells(1025, 1, "edited");
   for (int32_t col : {0, 1024, 1026, 3000, cells - 1, cells, cells + 1})
     ASSERT_EQ(expected(col), grid.Cells(col, 1)) << col;
