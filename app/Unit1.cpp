@@ -4,8 +4,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <new>
-#include <vector>
+#include <optional>
 
 #include "app/AppIcon.h"
 #include "app/DataExtent.h"
@@ -17,32 +16,6 @@
 #include "sheet/SheetGrid.h"
 
 namespace {
-
-// What the Open command changes before it loads, to be put back when the
-// load fails: the cells are the load's own to keep or restore.
-struct TGridShape {
-  int32_t Cols, Rows;
-  std::vector<int32_t> Widths;  // empty when the grid has no width list
-  TGridCoord Current, Anchor;
-};
-
-TGridShape ShapeOf(const TSheetGrid& grid) {
-  TGridShape shape{
-      grid.ColCount(), grid.RowCount(), {}, grid.Current(), grid.Anchor()};
-  if (grid.HasColWidthList())
-    for (int32_t col = 0; col < grid.ColCount(); ++col)
-      shape.Widths.push_back(grid.ColWidths(col));
-  return shape;
-}
-
-void Restore(TSheetGrid& grid, const TGridShape& shape) {
-  grid.SetColCount(shape.Cols);
-  grid.SetRowCount(shape.Rows);
-  for (size_t col = 0; col < shape.Widths.size(); ++col)
-    grid.SetColWidths(static_cast<int32_t>(col), shape.Widths[col]);
-  grid.MoveCurrent(shape.Anchor.Col, shape.Anchor.Row);
-  grid.MoveCurrent(shape.Current.Col, shape.Current.Row, /*extend=*/true);
-}
 
 // A name that File > Save would write over: it exists and is no folder.
 bool IsExistingFile(const std::string& name) {
@@ -169,37 +142,49 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 }
 
 void TForm1::Open1Click(QObject* /*Sender*/) {
+  // All or nothing: whatever fails, at whichever step, the grid, the check
+  // marks and the name that File > Save writes to are put back as they were.
   const std::string previousName = OD1->FileName();
+  const bool columnMark = Column1Fixed1->isChecked();
+  const bool rowMark = Row1Fixed1->isChecked();
+  std::optional<TGridSnapshot> before;
+  try {
+    StreamErrorOnOutOfMemory([&] {
+      before.emplace(*SG);
+      OpenSteps(*before);
+    });
+  } catch (...) {
+    // File > Save must not write the old grid over a file that exists but
+    // could not be opened.
+    if (IsExistingFile(OD1->FileName())) OD1->SetFileName(previousName);
+    Column1Fixed1->setChecked(columnMark);
+    Row1Fixed1->setChecked(rowMark);
+    if (before) before->Restore();
+    throw;
+  }
+}
+
+void TForm1::OpenSteps(TGridSnapshot& before) {
   if (OD1->Execute()) {
     OpenStepEnded(TOpenObserver::TStep::Chosen);
     // Read the file before touching the grid: a name that cannot be read
-    // must not cost the user the grid they have.
+    // costs nothing to put back.
     TTextBuffer text;
-    try {
+    {
       TGridWork work(*this, "Opening", OD1->FileName());
       text = SG->ReadFileText(OD1->FileName(), work.Progress());
-    } catch (...) {
-      // The grid still holds the file it came from: File > Save must not
-      // write it over a file that exists but could not be read.
-      if (IsExistingFile(OD1->FileName())) OD1->SetFileName(previousName);
-      throw;
     }
-    const TGridShape shape = ShapeOf(*SG);
-    // Through 20 x 20 so that the current cell lands near the top-left.
+    // The load empties the grid: its cells are kept aside until the Open
+    // has succeeded. Through 20 x 20 so that the current cell lands near the
+    // top-left.
+    before.TakeCells();
     SG->SetColCount(20);
     SG->SetRowCount(20);
     SG->SetColCount(800);
     SG->SetRowCount(800);
-    try {
+    {
       TGridWork work(*this, "Opening", OD1->FileName());
       SG->LoadCellsFromText(std::move(text));
-    } catch (const EStreamError&) {
-      // Out of memory part way: the load kept the cells as they were; the
-      // window is put back too, and File > Save goes on writing the file
-      // that the grid came from, not the one that could not be loaded.
-      Restore(*SG, shape);
-      OD1->SetFileName(previousName);
-      throw;
     }
     OpenStepEnded(TOpenObserver::TStep::Loaded);
     auto warn = [this](const std::string& warning) {

@@ -8,6 +8,7 @@
 #include "progpath/Component.h"
 
 class TCellGrid;
+class TGridSnapshot;
 
 // Told when each step of File > Open ends, so that a benchmark can time
 // them; the window itself keeps no figures.
@@ -75,6 +76,8 @@ class TForm1 : public QMainWindow, public TComponent {
                    void (TForm1::*handler)(QObject*));
   void SetUpWindow();
   void SetUpGrid();
+  // File > Open's steps; "before" is what a failure puts back.
+  void OpenSteps(TGridSnapshot& before);
   void FixFirstColumnAndRow();
   void SwitchFixedHeading(QAction* item, int32_t count,
                           void (TCellGrid::*setFixed)(int32_t));

@@ -123,6 +123,19 @@ void TCellGrid::SetColWidths(int32_t col, int32_t width) {
   ViewColWidthsChanged();
 }
 
+void TCellGrid::SetFittedColWidths(std::vector<int32_t> widths) {
+  // Moved in, not copied: a grid of millions of columns holds its widths
+  // once, not twice.
+  bool changed = FHasWidths ? widths != FColWidths
+                            : std::any_of(widths.begin(), widths.end(),
+                                          [this](int32_t width) {
+                                            return width != FDefaultColWidth;
+                                          });
+  FColWidths = std::move(widths);
+  FHasWidths = true;
+  if (changed) ViewColWidthsChanged();
+}
+
 void TCellGrid::SetDefaultRowHeight(int32_t height) {
   if (height == FDefaultRowHeight) return;
   FDefaultRowHeight = height;

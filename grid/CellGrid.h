@@ -10,13 +10,18 @@
 // the file reading itself in FileText.h and the byte rules in GridText.h.
 //
 // Threads: every member runs on the calling thread, which must be the one
-// thread that owns the grid. Two members use a worker thread while they run:
-// ReadFileText (the second half of a large file) and FitColumnWidths (the
-// second band of rows). Their workers only read what the member was given
-// and write their own results; neither touches the view hooks, the
-// measurer's own state or the progress. A progress report comes on the
-// calling thread while a worker may run: it may repaint, but must not
-// change the grid, its measurer or anything the workers read.
+// thread that owns the grid. Two members use a worker thread (TWorker)
+// while they run: ReadFileText (the second half of a large file) and
+// FitColumnWidths (the second band of rows). Their workers only read what
+// the member was given (the fit copies the counts and the measurer's ASCII
+// tables when it starts) and write their own results; neither touches the
+// view hooks, the measurer or the progress. What a worker raises passes on
+// after the join, and every path joins. A progress report comes on the
+// calling thread while a worker may run: see Progress.h for what it may do.
+//
+// Limits: counts are 32-bit. Text that would take a count or a column
+// width past what it holds is refused with an EGridLimitError before any
+// cell changes; a cell of any size is kept whole.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +33,7 @@
 #include "grid/CellStore.h"
 #include "grid/Clipboard.h"
 #include "grid/GridErrors.h"
+#include "grid/GridSnapshot.h"
 #include "grid/MemoryStream.h"
 #include "grid/Progress.h"
 #include "grid/TextBuffer.h"
@@ -111,6 +117,8 @@ class TCellGrid {
   std::unique_ptr<TMemoryStream> WriteCellsToStream(char separator,
                                                     TCellRange range) const;
   // Reads the whole stream into the range; a null stream does nothing.
+  // Text that would reach past the last row or column raises
+  // EGridLimitError before any cell is set.
   void ReadCellsFromStream(TMemoryStream* stream, char separator,
                            TCellRange range);
   void SaveCellsToFile(const std::string& fileName) const;
@@ -120,6 +128,8 @@ class TCellGrid {
   // EFOpenError (or EStreamError when memory runs out) and touches no cell.
   TTextBuffer ReadFileText(const std::string& fileName,
                            TProgress* progress = nullptr) const;
+  // All or nothing: on any exception (EGridLimitError, EStreamError when
+  // memory runs out, one from a view hook) the grid is as it was.
   void LoadCellsFromText(TTextBuffer text);
 
   // --- Clipboard (CellGridClipboard.cpp) ----------------------------------
@@ -168,6 +178,8 @@ class TCellGrid {
   virtual void ViewEncodingChanged() {}
 
  private:
+  friend class TGridSnapshot;
+
   void CheckIndex(int32_t index) const;
   void CountChanged(int32_t& currentIndex, int32_t count);
   void SetFixedCount(int32_t& fixed, int32_t value, int32_t count,
@@ -177,6 +189,10 @@ class TCellGrid {
   int32_t FitWidthOf(std::string_view text, TCellFont font) const;
   // The same for text known to hold no line break (a cell of a loaded line).
   int32_t FitLineWidthOf(std::string_view line, TCellFont font) const;
+  // Widens widths to what the row's cells inside the columns need.
+  void FitRowOfCells(int32_t row, std::vector<int32_t>& widths) const;
+  // Every column's width at once, one per column, as fitting found them.
+  void SetFittedColWidths(std::vector<int32_t> widths);
   void ReadCellsFromBuffer(TTextBuffer text, char separator, TCellRange range);
   void ReadCellsCellByCell(std::string_view text, char separator,
                            TCellRange range);

@@ -2,6 +2,7 @@
 // file's text into the whole grid. The byte rules themselves are in
 // GridText.h.
 
+#include <algorithm>
 #include <utility>
 
 #include "grid/CellGrid.h"
@@ -11,6 +12,32 @@ namespace {
 
 // Rows between two reports of progress.
 constexpr int32_t ProgressRows = 65536;
+// The last row and column that 32-bit counts can hold.
+constexpr int64_t LastIndex = INT32_MAX - 1;
+
+// Raises when reading the text into the range (widened) would reach a row
+// or a column that the counts cannot hold, before any cell is set.
+void CheckTextFitsCounts(std::string_view text, char separator,
+                         TCellRange range) {
+  // Each line and each cell takes a byte at least, so a text shorter than
+  // the room left reaches no limit: most texts need no pass at all.
+  if (static_cast<int64_t>(text.size()) <=
+      LastIndex + 1 - std::max(range.Left, range.Top))
+    return;
+  const int64_t widest = int64_t(range.Right) - range.Left + 1;
+  GridText::TLineReader lines(text);
+  std::string_view line;
+  for (int64_t row = range.Top; row <= range.Bottom && lines.Next(line);
+       ++row) {
+    if (row > LastIndex) throw EGridLimitError::TooManyLines();
+    if (static_cast<int64_t>(line.size()) <= LastIndex + 1 - range.Left)
+      continue;
+    int64_t cells = std::min(
+        static_cast<int64_t>(GridText::CellCount(line, separator)), widest);
+    if (range.Left + cells - 1 > LastIndex)
+      throw EGridLimitError::TooManyFields();
+  }
+}
 
 }  // namespace
 
@@ -32,6 +59,7 @@ void TCellGrid::ReadCellsFromBuffer(TTextBuffer text, char separator,
                                     TCellRange range) {
   text.Size = GridText::UpToNul(text.View()).size();
   if (FStore.Empty() && separator == GridText::Tab && range.ReadsWholeGrid()) {
+    CheckTextFitsCounts(text.View(), separator, range.WidenedForReader());
     FStore.AdoptText(std::move(text));
     ReadLinesAsRows(FStore.AdoptedText());
   } else {
@@ -40,28 +68,27 @@ void TCellGrid::ReadCellsFromBuffer(TTextBuffer text, char separator,
 }
 
 void TCellGrid::ReadLinesAsRows(std::string_view text) {
-  // Every line becomes a row that refers to the adopted text; counts grow one
-  // step at a time exactly as setting the cells one by one would grow them.
+  // Every line becomes a row that refers to the adopted text; counts grow to
+  // what setting the cells one by one would grow them to. The text has been
+  // checked to fit the counts.
   GridText::TLineReader lines(text);
   std::string_view line;
-  for (int64_t row = 0; row <= INT32_MAX && lines.Next(line); ++row) {
-    if (row >= FRowCount) SetRowCount(FRowCount + 1);
+  for (int32_t row = 0; lines.Next(line); ++row) {
+    if (row >= FRowCount) SetRowCount(row + 1);
     if (FProgress && row % ProgressRows == 0)
       FProgress->Progress(lines.Offset(line), text.size());
     if (line.empty()) continue;
-    // A line of n bytes holds at most n + 1 cells: count only when it could
-    // reach past the columns.
-    if (static_cast<int64_t>(line.size()) + 1 > FColCount) {
+    // A line of n bytes holds at most n cells: count only when it could
+    // reach past the columns. One step, so that the widths grow once.
+    if (static_cast<int64_t>(line.size()) > FColCount) {
       size_t cells = GridText::CellCount(line, GridText::Tab);
-      while (static_cast<size_t>(FColCount) < cells && FColCount < INT32_MAX)
-        SetColCount(FColCount + 1);
+      if (cells > static_cast<size_t>(FColCount))
+        SetColCount(static_cast<int32_t>(cells));
     }
-    int32_t r = static_cast<int32_t>(row);
-    if (!FStore.SetRowLine(r, lines.Offset(line), line.size())) {
+    if (!FStore.SetRowLine(row, lines.Offset(line), line.size())) {
       GridText::TCellReader cells(line, GridText::Tab);
       std::string_view cell;
-      for (int32_t col = 0; cells.Next(cell) && col < INT32_MAX; ++col)
-        FStore.Set(col, r, cell);
+      for (int32_t col = 0; cells.Next(cell); ++col) FStore.Set(col, row, cell);
     }
   }
   ViewInvalidateGrid();
@@ -70,6 +97,7 @@ void TCellGrid::ReadLinesAsRows(std::string_view text) {
 void TCellGrid::ReadCellsCellByCell(std::string_view text, char separator,
                                     TCellRange range) {
   range = range.WidenedForReader();
+  CheckTextFitsCounts(text, separator, range);
   GridText::TLineReader lines(text);
   std::string_view line;
   for (int64_t row = range.Top; row <= range.Bottom && lines.Next(line);
@@ -91,27 +119,23 @@ TTextBuffer TCellGrid::ReadFileText(const std::string& fileName,
 }
 
 void TCellGrid::LoadCellsFromText(TTextBuffer text) {
-  // All or nothing: a load that runs out of memory part way leaves the cells
-  // and the counts as they were, so the old grid is kept until the new one
-  // is complete.
-  const int32_t cols = FColCount, rows = FRowCount;
-  const TTextEncoding encoding = FEncoding;
-  TCellStore previous;
-  std::swap(previous, FStore);
-  try {
-    // What the bytes mean is decided once, for the whole text as read.
-    SetEncoding(TextEncoding::Detect(GridText::UpToNul(text.View())));
-    ViewInvalidateGrid();
-    ReadCellsFromBuffer(std::move(text), GridText::Tab,
-                        TCellRange::WholeGrid());
-  } catch (const std::bad_alloc&) {
-    std::swap(previous, FStore);
-    SetEncoding(encoding);
-    SetRowCount(rows);
-    SetColCount(cols);
-    ViewInvalidateGrid();
-    throw EStreamError();
-  }
+  // All or nothing: a load that fails part way (memory runs out, a view
+  // hook raises) leaves the grid as it was, so the old cells are kept aside
+  // until the new ones are complete. Memory running out is the stream error.
+  StreamErrorOnOutOfMemory([&] {
+    TGridSnapshot before(*this);
+    before.TakeCells();
+    try {
+      // What the bytes mean is decided once, for the whole text as read.
+      SetEncoding(TextEncoding::Detect(GridText::UpToNul(text.View())));
+      ViewInvalidateGrid();
+      ReadCellsFromBuffer(std::move(text), GridText::Tab,
+                          TCellRange::WholeGrid());
+    } catch (...) {
+      before.Restore();
+      throw;
+    }
+  });
 }
 
 void TCellGrid::LoadCellsFromFile(const std::string& fileName) {

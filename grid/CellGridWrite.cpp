@@ -12,6 +12,35 @@ constexpr size_t SaveChunk = size_t(4) << 20;
 // Rows between two reports of progress.
 constexpr int32_t ProgressRows = 65536;
 
+// A loaded line written as a row of cells 0 to right: its first Verbatim
+// bytes as they stand in the loaded text, then Tabs tabs.
+struct TLineAsRow {
+  size_t Verbatim = 0;
+  size_t Tabs = 0;
+};
+
+TLineAsRow LineAsRow(std::string_view line, int32_t right) {
+  const char* start = line.data();
+  const char* end = start + line.size();
+  const char* p = start;
+  int64_t written = 0;
+  while (written <= right) {
+    const void* tab =
+        std::memchr(p, GridText::Tab, static_cast<size_t>(end - p));
+    if (!tab) break;
+    p = static_cast<const char*>(tab) + 1;
+    ++written;
+  }
+  TLineAsRow row{static_cast<size_t>(p - start), 0};
+  if (written <= right && p < end) {  // the last cell, with no tab after it
+    row.Verbatim = line.size();
+    ++row.Tabs;
+    ++written;
+  }
+  if (written <= right) row.Tabs += static_cast<size_t>(right - written + 1);
+  return row;
+}
+
 }  // namespace
 
 void TCellGrid::AppendRowText(std::string& out, int32_t row, int32_t left,
@@ -20,25 +49,9 @@ void TCellGrid::AppendRowText(std::string& out, int32_t row, int32_t left,
   if (separator == GridText::Tab && left == 0 && FStore.RowLine(row, line)) {
     // A row that is still a line of the loaded text: copy its cells with
     // their tabs in one piece, then close the row with empty cells.
-    const char* start = line.data();
-    const char* end = start + line.size();
-    const char* p = start;
-    int64_t written = 0;
-    while (written <= right) {
-      const void* tab =
-          std::memchr(p, GridText::Tab, static_cast<size_t>(end - p));
-      if (!tab) break;
-      p = static_cast<const char*>(tab) + 1;
-      ++written;
-    }
-    out.append(start, static_cast<size_t>(p - start));
-    if (written <= right && p < end) {
-      out.append(p, static_cast<size_t>(end - p));
-      out.push_back(GridText::Tab);
-      ++written;
-    }
-    if (written <= right)
-      out.append(static_cast<size_t>(right - written + 1), GridText::Tab);
+    TLineAsRow written = LineAsRow(line, right);
+    out.append(line.data(), written.Verbatim);
+    out.append(written.Tabs, GridText::Tab);
     return;
   }
   for (int64_t col = left; col <= right; ++col) {
@@ -97,9 +110,9 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
     chunk.reserve(SaveChunk + 4096);
     for (int32_t row = 0; row < FRowCount; ++row) {
       std::string_view line;
-      if (FStore.RowLine(row, line) &&
-          GridText::IsWrittenRow(line, loadedEnd,
-                                 static_cast<size_t>(FColCount))) {
+      const bool isLine = FStore.RowLine(row, line);
+      if (isLine && GridText::IsWrittenRow(line, loadedEnd,
+                                           static_cast<size_t>(FColCount))) {
         size_t size = line.size() + GridText::RowEnd.size();
         if (FProgress && row % ProgressRows == 0) {
           writeRun();  // so that the report is true of what reached the file
@@ -117,6 +130,16 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
       writeRun();
       if (FProgress && row % ProgressRows == 0)
         FProgress->Progress(row, FRowCount);
+      if (isLine && line.size() >= SaveChunk) {
+        // A long line goes to the file from the loaded text too: only what
+        // closes its row is built, so a cell of gigabytes is not copied.
+        TLineAsRow written = LineAsRow(line, FColCount - 1);
+        writeChunk();
+        file.Write(line.substr(0, written.Verbatim));
+        chunk.append(written.Tabs, GridText::Tab);
+        chunk.append(GridText::RowEnd);
+        continue;
+      }
       AppendRowText(chunk, row, 0, FColCount - 1, GridText::Tab);
       chunk.append(GridText::RowEnd);
       if (chunk.size() >= SaveChunk) writeChunk();

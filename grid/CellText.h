@@ -1,6 +1,8 @@
 #pragma once
 // One cell of an owned row: its column and its text in 16 bytes, texts of up
-// to 8 bytes stored inline, longer ones on the heap.
+// to 8 bytes stored inline, longer ones on the heap. The size field has 32
+// bits: a text of 4 GiB or more keeps its size in the 8 bytes in front of
+// its heap bytes instead, so a cell of any size is kept whole.
 
 #include <cstdint>
 #include <cstring>
@@ -30,16 +32,26 @@ class TCellText {
 
   int32_t Col() const { return FCol; }
   std::string_view Text() const {
-    return {IsInline() ? FInline : FHeap, FSize};
+    if (IsInline()) return {FInline, FSize};
+    if (FSize != LargeSize) return {FHeap, FSize};
+    size_t size;
+    std::memcpy(&size, FHeap, sizeof size);
+    return {FHeap + sizeof size, size};
   }
   void Assign(std::string_view text) {
     char* heap = nullptr;
-    if (text.size() > sizeof FInline) {
+    if (text.size() >= LargeSize) {
+      size_t size = text.size();
+      heap = new char[sizeof size + size];
+      std::memcpy(heap, &size, sizeof size);
+      std::memcpy(heap + sizeof size, text.data(), size);
+    } else if (text.size() > sizeof FInline) {
       heap = new char[text.size()];
       std::memcpy(heap, text.data(), text.size());
     }
     Release();
-    FSize = static_cast<uint32_t>(text.size());
+    FSize = static_cast<uint32_t>(text.size() >= LargeSize ? LargeSize
+                                                           : text.size());
     if (heap) {
       FHeap = heap;
     } else if (!text.empty()) {
@@ -47,9 +59,15 @@ class TCellText {
     }
   }
   // Heap bytes held, for measurements.
-  size_t HeapBytes() const { return IsInline() ? 0 : FSize; }
+  size_t HeapBytes() const {
+    if (IsInline()) return 0;
+    return FSize == LargeSize ? sizeof(size_t) + Text().size() : FSize;
+  }
 
  private:
+  // The size field's mark of a text whose size is kept on the heap.
+  static constexpr uint32_t LargeSize = UINT32_MAX;
+
   bool IsInline() const { return FSize <= sizeof FInline; }
   void Release() {
     if (!IsInline()) delete[] FHeap;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "grid/GridErrors.h"
+#include "grid/Worker.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ bool ReadRange(TReadableFile& file, char* data, size_t from, size_t to,
 // Reads the first `size` bytes of a large file in two halves at once, the
 // second on a thread of its own, as copying from the page cache is most of
 // the time a read takes. Returns how many bytes are in place from the start:
-// all of them, or 0 when anything went wrong (the caller then reads on its
-// own).
+// all of them, or 0 when a read came short (the caller then reads on its
+// own). What either half raises passes on once both have ended.
 size_t ReadInTwoHalves(TReadableFile& file, char* data, size_t size,
                        TProgress* progress) {
   if (size < ParallelReadFrom) return 0;
   size_t half = size / 2;
   bool secondRead = false;
-  std::thread second(
+  TWorker second(
       [&] { secondRead = ReadRange(file, data, half, size, nullptr, size); });
   bool firstRead = ReadRange(file, data, 0, half, progress, size);
-  second.join();
+  second.Join();
   return firstRead && secondRead ? size : 0;
 }
 

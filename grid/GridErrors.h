@@ -49,6 +49,33 @@ class EStreamError : public EGridError {
   EStreamError() : EGridError("Out of memory while expanding memory stream") {}
 };
 
+// Text that would take the grid past what its 32-bit counts and widths can
+// hold: refused before anything changes, never wrapped or cut.
+class EGridLimitError : public EGridError {
+ public:
+  using EGridError::EGridError;
+  static EGridLimitError TooManyLines() {
+    return EGridLimitError(
+        "The file has more lines than the grid can hold; the grid holds at "
+        "most 2,147,483,647 rows");
+  }
+  static EGridLimitError TooManyFields() {
+    return EGridLimitError(
+        "A line of the file has more fields than the grid can hold; the grid "
+        "holds at most 2,147,483,647 columns");
+  }
+  static EGridLimitError CellTooWide() {
+    return EGridLimitError(
+        "A cell's text is too wide for a column; a column can be at most "
+        "2,147,483,647 pixels wide");
+  }
+  static EGridLimitError CellTooHigh() {
+    return EGridLimitError(
+        "A cell's text has too many lines to be measured; a cell can be at "
+        "most 2,147,483,647 pixels high");
+  }
+};
+
 // Runs work and returns what it returns; memory running out inside it is
 // the grid text's stream error, the one failure callers know of for it.
 template <class TWork>

@@ -14,6 +14,7 @@ class TTextMeasurer {
   virtual ~TTextMeasurer() = default;
   // Width of one line (it holds no CR or LF), ampersands as ordinary
   // characters, its bytes decoded in the encoding as they are drawn.
+  // A line wider than an int can hold measures as INT_MAX, never wrapped.
   virtual int LineWidth(TCellFont font, std::string_view line,
                         TTextEncoding encoding) = 0;
   virtual int LineHeight(TCellFont font) = 0;

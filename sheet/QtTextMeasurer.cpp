@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "sheet/CellTextCodec.h"
 
@@ -80,6 +82,14 @@ TQtTextMeasurer::TFontCache& TQtTextMeasurer::Cache(TCellFont which) {
   return *cache;
 }
 
+// A line too wide for an int (a cell of hundreds of MB) measures as the
+// widest there is, never as a wrapped, negative width.
+static int SaturatedPixels(int64_t sixtyfourths) {
+  return static_cast<int>(
+      std::min<int64_t>(TTextMeasurer::PixelsOfAdvances(sixtyfourths),
+                        std::numeric_limits<int>::max()));
+}
+
 int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line,
                                TTextEncoding encoding) {
   TFontCache& cache = Cache(font);
@@ -90,7 +100,7 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line,
     for (; p < end; ++p)
       width += *p < 0x80 ? cache.Ascii[*p]
                          : cache.Advance(TextEncoding::Windows1252Char(*p));
-    return static_cast<int>(PixelsOfAdvances(width));
+    return SaturatedPixels(width);
   }
   while (p < end) {
     if (*p < 0x80) {
@@ -113,7 +123,7 @@ int TQtTextMeasurer::LineWidth(TCellFont font, std::string_view line,
           return true;
         });
   }
-  return static_cast<int>(PixelsOfAdvances(width));
+  return SaturatedPixels(width);
 }
 
 int TQtTextMeasurer::LineHeight(TCellFont font) { return Cache(font).Height; }

@@ -3,6 +3,7 @@
 // recorded instead of shown.
 
 #include <deque>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class TScriptedUserInterface : public TUserInterface {
   std::vector<TShown> Dialogs;
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;
+  // The program's own boxes fail to show, as with no memory left for them.
+  bool MessagesRaise = false;
 
   std::optional<std::string> ExecuteOpen(const TFileDialog& dialog) override {
     return Answer(dialog);
@@ -33,6 +36,7 @@ class TScriptedUserInterface : public TUserInterface {
     return Answer(dialog);
   }
   void ShowMessage(const std::string& text) override {
+    if (MessagesRaise) throw std::bad_alloc();
     Messages.push_back(text);
   }
   void ShowError(const std::string& text) override { Errors.push_back(text); }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TFaultyFileSystem : public TFileSystem {
   bool InterruptEveryCall = false;
   // A read that reaches this offset fails with EIO.
   uint64_t ReadErrorAt = UINT64_MAX;
+  // A read that reaches this offset raises std::bad_alloc, as memory running
+  // out inside the call would.
+  uint64_t ReadThrowsAt = UINT64_MAX;
   // A temporary file takes this many bytes; the write past them fails with
   // ENOSPC.
   uint64_t DiskSpace = UINT64_MAX;
@@ -119,6 +123,7 @@ class TFaultyFileSystem : public TFileSystem {
       thread_local bool interruptedLast = false;
       if (FOwner.Interrupt(interruptedLast)) return {0, EINTR};
       size = std::min(size, FOwner.MaxBytesPerCall);
+      if (offset + size > FOwner.ReadThrowsAt) throw std::bad_alloc();
       if (offset + size > FOwner.ReadErrorAt) {
         if (offset >= FOwner.ReadErrorAt) return {0, EIO};
         size = static_cast<size_t>(FOwner.ReadErrorAt - offset);

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFontMetricsF>
 #include <QPicture>
-#include <fstream>
+#include <stdexcept>
 
 #include "tests/reliability/Limits.h"
 #include "tests/reliability/WindowFixture.h"
@@ -17,20 +18,8 @@ namespace {
 
 constexpr size_t MiB = size_t(1) << 20;
 
-// Virtual memory that the process has mapped now.
-size_t VirtualBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      size_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-    status.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
+// What makes File > Open fail after the file was read.
+enum TOpenFault { WarningRaises, MeasurerRaises, HugeFont };
 
 // After a failed command the program goes on: keys still move the current
 // cell, and another file still opens.
@@ -136,6 +125,74 @@ class TForm1OpenFaultTest : public QObject {
         },
         TLimits::AddressSpaceOf(VirtualBytes() + rows.size() + 64 * MiB));
     QCOMPARE(code, 0);
+  }
+
+  // File > Open is all or nothing: a failure at any step after the file was
+  // read (a warning that cannot be shown, the measurer failing, a cell too
+  // wide for a column; a cancelled Open's fitting too) shows the error and
+  // puts back the grid (cells, counts, fixed counts, widths, current cell
+  // and selection), the check marks, and the name File > Save writes to.
+  void aFailureAtAnyStepLeavesTheWindow_data() {
+    QTest::addColumn<std::string>("bytes");  // empty: the dialog is cancelled
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<std::string>("error");
+    std::string wide;
+    for (int i = 0; i < 793; ++i) wide += "f\t";
+    QTest::newRow("a warning cannot be shown")
+        << wide + "\r\nx\r\n"
+        << int(WarningRaises)
+        << std::string("Out of memory while expanding memory stream.");
+    QTest::newRow("the measurer raises while fitting")
+        << std::string("a\tb\r\nc\tcaf\xC3\xA9\r\n") << int(MeasurerRaises)
+        << std::string("Measuring failed.");
+    QTest::newRow("the measurer raises fitting a cancelled Open")
+        << std::string() << int(MeasurerRaises)
+        << std::string("Measuring failed.");
+    QTest::newRow("a cell too wide for a column")
+        << std::string("h\th\r\nx\t") << int(HugeFont)
+        << std::string(EGridLimitError::CellTooWide().what()) + ".";
+  }
+  void aFailureAtAnyStepLeavesTheWindow() {
+    QFETCH(std::string, bytes);
+    QFETCH(int, fault);
+    QFETCH(std::string, error);
+    TWindowFixture w;
+    TWindowState before = w.Prepare();
+    const std::string grid = w.GridText();
+    const std::string name = w.Form().OD1->FileName();
+
+    class TFailingMeasurer : public TTextMeasurer {
+     public:
+      int LineWidth(TCellFont, std::string_view, TTextEncoding) override {
+        throw std::runtime_error("Measuring failed");
+      }
+      int LineHeight(TCellFont) override { return 13; }
+    } failing;
+    TTextMeasurer* measurer = w.SG().TextMeasurer();
+    if (fault == WarningRaises) w.Ui().MessagesRaise = true;
+    if (fault == MeasurerRaises) w.SG().SetTextMeasurer(&failing);
+    if (fault == HugeFont) {
+      QFont font = w.SG().font();
+      font.setPixelSize(2000);
+      w.SG().setFont(font);
+      qreal advance = QFontMetricsF(w.SG().font()).horizontalAdvance('W');
+      bytes += std::string(size_t(2147483648.0 * 1.01 / advance), 'W');
+    }
+    if (bytes.empty()) {
+      w.Click(w.Form().Open1);  // no answer: cancelled
+    } else {
+      w.Open(w.Write("failing.txt", bytes));
+    }
+    w.Ui().MessagesRaise = false;
+    w.SG().SetTextMeasurer(measurer);
+
+    QCOMPARE(w.TakeErrors(), std::vector<std::string>{error});
+    QVERIFY(w.State() == before);
+    QCOMPARE(w.Form().OD1->FileName(), name);
+    w.Save();
+    QCOMPARE(w.TakeMessages(), std::vector<std::string>{"File Saved!"});
+    QCOMPARE(ReadFile(w.Path("data.txt")), grid);
+    QVERIFY(GoesOn(w));
   }
 
   // A column fitted to a cell of 50 MB is far wider than the window: what

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct TLimits {
@@ -113,4 +115,20 @@ inline int RunLimited(const std::function<int()>& action, TLimits limits) {
                setgroups(groups.size(), groups.data()) != 0))
     code = NoLimits;
   return code;
+}
+
+// Virtual memory that the process has mapped now: an address-space limit a
+// little above it leaves that much room.
+inline size_t VirtualBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      size_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return 0;
 }

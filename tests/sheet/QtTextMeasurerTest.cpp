@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QTest>
+#include <climits>
 #include <cmath>
 
 #include "sheet/QtTextMeasurer.h"
@@ -17,6 +18,7 @@ class TQtTextMeasurerTest : public QObject {
   void AgreesWithWholeLines();
   void FittingUsesTheGridFonts();
   void ALoadedFileFitsAsCellByCell();
+  void ALineTooWideForAnIntMeasuresAsTheWidest();
 };
 
 void TQtTextMeasurerTest::AgreesWithWholeLines_data() {
@@ -123,6 +125,27 @@ void TQtTextMeasurerTest::ALoadedFileFitsAsCellByCell() {
   }
   QVERIFY(loaded.ColWidths(1) > 0);
   QCOMPARE(loaded.ColWidths(5), 0);
+}
+
+void TQtTextMeasurerTest::ALineTooWideForAnIntMeasuresAsTheWidest() {
+  // A large font reaches the limit with a line of a few MB, as an ordinary
+  // one does with a cell of a few hundred.
+  QFont font = TSheetGrid().font();
+  font.setPixelSize(2000);
+  TQtTextMeasurer measurer;
+  measurer.SetFont(TCellFont::Grid, font);
+  qreal advance = QFontMetricsF(font).horizontalAdvance('W');
+  size_t fits = static_cast<size_t>(INT_MAX / advance * 0.99);
+  int width = measurer.LineWidth(TCellFont::Grid, std::string(fits, 'W'),
+                                 TTextEncoding::Utf8);
+  QVERIFY(width > INT_MAX / 2);
+  QCOMPARE(measurer.LineWidth(TCellFont::Grid, std::string(fits * 2, 'W'),
+                              TTextEncoding::Utf8),
+           INT_MAX);
+  QCOMPARE(measurer.LineWidth(TCellFont::Grid,
+                              std::string(fits * 3, 'W') + "\xC3\xA9\xFF",
+                              TTextEncoding::Utf8),
+           INT_MAX);
 }
 
 QTEST_MAIN(TQtTextMeasurerTest)

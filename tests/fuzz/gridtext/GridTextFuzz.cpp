@@ -7,11 +7,14 @@
 //  - into a grid full of text over a bounded range: the range gets the
 //    model's cells, every other cell keeps its text, counts only grow;
 //  - the text written for a range reads back into the same cells;
-//  - a saved file holds exactly the text written for the whole grid.
+//  - a saved file holds exactly the text written for the whole grid;
+//  - over a range next to the last row and column that the 32-bit counts
+//    hold: text that would reach past them is refused and changes nothing,
+//    text that fits lands where the model puts it.
 //
 // The first byte chooses the kind of reading, the next 16 the counts, the
 // ranges and the edits; the rest is the text. So a seed can be plain text:
-// "0" or "1", sixteen letters, then grid text.
+// "0", "1" or "2", sixteen letters, then grid text.
 
 #include <unistd.h>
 
@@ -300,17 +303,74 @@ void BoundedRange(TParams& p, std::string_view text) {
     }
 }
 
+// Over a range that starts next to the last row and column there are.
+void NearTheLimits(TParams& p, std::string_view text) {
+  const TModel model = ModelOf(text);
+  const int64_t last = INT32_MAX - 1;
+  auto nearLast = [&](int below) { return int32_t(last - p.Next(0, below)); };
+  const int32_t cols0 = p.Next(0, 1) ? INT32_MAX : nearLast(4);
+  const int32_t rows0 = p.Next(0, 1) ? INT32_MAX : nearLast(4);
+  TCellRange range{nearLast(3), nearLast(3), -1, -1};
+  if (p.Next(0, 1)) range.Right = range.Left + p.Next(0, 1);
+  if (p.Next(0, 1)) range.Bottom = range.Top + p.Next(0, 1);
+  TCellGrid grid;
+  grid.SetColCount(cols0);
+  grid.SetRowCount(rows0);
+  grid.SetCells(0, 0, "kept");
+  grid.SetCells(range.Left, range.Top, "old");
+
+  // The reader's widening and its counts raised one step at a time; past
+  // when a line or a cell would go beyond the last row or column.
+  TCellRange r = range.WidenedForReader();
+  int64_t cols = cols0, rows = rows0;
+  bool past = false;
+  std::map<std::pair<int64_t, int64_t>, std::string> set;
+  int64_t row = r.Top;
+  for (size_t i = 0; i < model.size() && row <= r.Bottom; ++i, ++row) {
+    if (row > last) past = true;
+    if (row >= rows) ++rows;
+    int64_t col = r.Left;
+    for (size_t k = 0; k < model[i].size() && col <= r.Right; ++k, ++col) {
+      if (col > last) past = true;
+      if (col >= cols) ++cols;
+      set[{col, row}] = model[i][k];
+    }
+  }
+  bool refused = false;
+  try {
+    Read(grid, text, range);
+  } catch (const EGridLimitError&) {
+    refused = true;
+  }
+  Check(refused == past, "refused exactly what goes past the limits");
+  Check(grid.Cells(0, 0) == "kept", "a cell outside the range");
+  if (refused) {
+    Check(grid.ColCount() == cols0, "counts after a refusal");
+    Check(grid.RowCount() == rows0, "counts after a refusal");
+    Check(grid.Cells(range.Left, range.Top) == "old", "cell after a refusal");
+    return;
+  }
+  Check(grid.ColCount() == cols && grid.RowCount() == rows, "limit counts");
+  for (const auto& [at, expected] : set)
+    Check(grid.Cells(int32_t(at.first), int32_t(at.second)) == expected,
+          "cell near the limits", int32_t(at.first), int32_t(at.second));
+  if (set.find({range.Left, range.Top}) == set.end())
+    Check(grid.Cells(range.Left, range.Top) == "old", "cell the text missed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.empty()) return 0;
-  const bool bounded = static_cast<unsigned char>(input[0]) % 2 == 1;
+  const int kind = static_cast<unsigned char>(input[0]) % 3;
   input.remove_prefix(1);
   TParams params(input.substr(0, ParamBytes));
   std::string_view text = input.substr(std::min(input.size(), ParamBytes));
-  if (bounded)
+  if (kind == 1)
     BoundedRange(params, text);
+  else if (kind == 2)
+    NearTheLimits(params, text);
   else
     WholeGrid(params, text);
   return 0;
