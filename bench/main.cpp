@@ -1,5 +1,6 @@
 // kelvane-bench: generates test files and measures the real Open and Save As
-// of the main window on them. Prints one line of JSON per run.
+// of the main window on them, and then whole-grid copy, paste and cut through
+// the grid's keys and the desktop clipboard. Prints one line of JSON per run.
 //
 //   kelvane-bench gen --rows R --cols C --seed S OUT
 //   kelvane-bench open FILE [--save OUT]
@@ -7,9 +8,11 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "app/Unit1.h"
 #include "app/UserInterface.h"
 #include "bench/DataGenerator.h"
+#include "sheet/QtClipboard.h"
 #include "sheet/SheetGrid.h"
 
 namespace {
@@ -81,6 +85,67 @@ double PaintMilliseconds(QWidget* viewport) {
   timer.start();
   viewport->render(&image);
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Resident memory now and at its peak, in MB, from the kernel's own record.
+struct TMemory {
+  double RssMb = 0, PeakMb = 0;
+};
+
+TMemory Memory() {
+  TMemory memory;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) memory.RssMb = std::atof(&line[6]) / 1024;
+    if (line.rfind("VmHWM:", 0) == 0)
+      memory.PeakMb = std::atof(&line[6]) / 1024;
+  }
+  return memory;
+}
+
+// Starts a new peak at the present resident size, so that each step's peak
+// is its own. False where the kernel does not allow it.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(widget, &release);
+}
+
+// One clipboard action through the grid's keys: its time, and the memory
+// at its peak and once it is done.
+struct TAction {
+  double Seconds = 0;
+  TMemory Memory;
+  bool PeakReset = false;  // else the peak is the run's so far
+};
+
+template <class TKeys>
+TAction TimeAction(TKeys&& keys) {
+  const bool peakReset = ResetPeak();
+  auto start = std::chrono::steady_clock::now();
+  keys();
+  QApplication::processEvents();
+  TAction action;
+  action.Seconds = Seconds(start);
+  action.Memory = Memory();
+  action.PeakReset = peakReset;
+  return action;
+}
+
+size_t ClipboardBytes() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data ? static_cast<size_t>(
+                    data->data(TQtClipboard::GridTextMimeType).size())
+              : 0;
 }
 
 bool SameFiles(const std::string& a, const std::string& b) {
@@ -167,6 +232,27 @@ int Open(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+
+  // Select everything outside the headings, copy it, paste it back over the
+  // same selection, cut it.
+  TSheetGrid* grid = form.SG;
+  SendKey(grid, Qt::Key_Home, Qt::ControlModifier);
+  SendKey(grid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+  QApplication::processEvents();
+  const TMemory beforeCopy = Memory();
+  TAction copy =
+      TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ControlModifier); });
+  const size_t copied = ClipboardBytes();
+  TAction paste =
+      TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ShiftModifier); });
+  TAction cut =
+      TimeAction([&] { SendKey(grid, Qt::Key_Delete, Qt::ShiftModifier); });
+  const TCellRange cutRange = grid->Selection();
+  const bool cutEmptied =
+      grid->CellView(cutRange.Left, cutRange.Top).empty() &&
+      grid->CellView(cutRange.Right, cutRange.Bottom).empty() &&
+      ClipboardBytes() == copied;
+
   std::ifstream in(ui.OpenName, std::ios::binary | std::ios::ate);
   std::printf(
       "{\"file_bytes\":%lld,\"rows\":%d,\"cols\":%d,\"warnings\":%d,\"load_s\":"
@@ -178,6 +264,17 @@ int Open(int argc, char** argv) {
       form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
       timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
       paintTop, paintEnd, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf(
+      ",\"copied_mb\":%.1f,\"grid_rss_mb\":%.1f,\"peaks_reset\":%s,"
+      "\"copy_s\":%.3f,\"copy_peak_mb\":%.1f,\"copy_rss_mb\":%.1f,"
+      "\"paste_s\":%.3f,\"paste_peak_mb\":%.1f,\"paste_rss_mb\":%.1f,"
+      "\"cut_s\":%.3f,\"cut_peak_mb\":%.1f,\"cut_rss_mb\":%.1f,"
+      "\"cut_emptied\":%s",
+      static_cast<double>(copied) / (1 << 20), beforeCopy.RssMb,
+      copy.PeakReset && paste.PeakReset && cut.PeakReset ? "true" : "false",
+      copy.Seconds, copy.Memory.PeakMb, copy.Memory.RssMb, paste.Seconds,
+      paste.Memory.PeakMb, paste.Memory.RssMb, cut.Seconds, cut.Memory.PeakMb,
+      cut.Memory.RssMb, cutEmptied ? "true" : "false");
   if (!ui.SaveName.empty())
     std::printf(",\"same\":%s", same ? "true" : "false");
   std::printf("}\n");
