@@ -6,8 +6,9 @@
 //
 // Grid text (reading and writing tab-separated text, files, the clipboard)
 // is part of the same class; those members live in files named after what
-// they do: CellGridRead.cpp, CellGridWrite.cpp, CellGridClipboard.cpp, with
-// the file reading itself in FileText.h and the byte rules in GridText.h.
+// they do: CellGridRead.cpp, CellGridWrite.cpp, CellGridClipboard.cpp,
+// CellGridRows.cpp (large pastes and cuts), with the file reading itself in
+// FileText.h and the byte rules in GridText.h.
 //
 // Threads: every member runs on the calling thread, which must be the one
 // thread that owns the grid. Two members use a worker thread (TWorker)
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +123,12 @@ class TCellGrid {
   // EGridLimitError before any cell is set.
   void ReadCellsFromStream(TMemoryStream* stream, char separator,
                            TCellRange range);
+  // The same for text that is not in a stream (the clipboard's).
+  void ReadCellsFromText(std::string_view bytes, char separator,
+                         TCellRange range);
+  // The range's grid text followed by one NUL, as the clipboard takes it,
+  // built at its exact size. Raises std::bad_alloc when memory runs out.
+  std::string GridTextBlock(char separator, TCellRange range) const;
   void SaveCellsToFile(const std::string& fileName) const;
   void LoadCellsFromFile(const std::string& fileName);
   // The two halves of LoadCellsFromFile, so that a caller can find out that a
@@ -196,7 +204,14 @@ class TCellGrid {
   void ReadCellsFromBuffer(TTextBuffer text, char separator, TCellRange range);
   void ReadCellsCellByCell(std::string_view text, char separator,
                            TCellRange range);
-  void ReadLinesAsRows(std::string_view text);
+  void ReadLinesAsRows(std::string_view text, uint64_t start);
+  // Writes each row of the range again as one line of a new text that the
+  // store keeps: row Top + i takes the cells of line i of `lines` (as far
+  // as Right), or with no lines every cell of the range is emptied. False,
+  // with nothing changed, when the range is too small to be worth it or
+  // does not lie inside the grid; the caller then sets the cells one by one.
+  // Raises EStreamError, with nothing changed, when memory runs out.
+  bool RewriteRows(TCellRange range, std::optional<std::string_view> lines);
   void AppendRowText(std::string& out, int32_t row, int32_t left, int32_t right,
                      char separator) const;
 

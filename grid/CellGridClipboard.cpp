@@ -2,6 +2,8 @@
 // clipboard, and the selection's copy, cut and paste built on them.
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "grid/CellGrid.h"
 
@@ -45,7 +47,7 @@ bool TCellGrid::StreamToClipboard(TMemoryStream& stream,
     copied += got;
   }
   block.resize(copied + 1);  // the NUL right after the last byte copied
-  return FClipboard->Put(format, block);
+  return FClipboard->PutBlock(format, std::move(block));
 }
 
 void TCellGrid::ClipboardToStream(TMemoryStream& stream,
@@ -53,24 +55,39 @@ void TCellGrid::ClipboardToStream(TMemoryStream& stream,
   TClipboardSession session(FClipboard);
   if (!session.IsOpen()) return;
   stream.Seek(0);
-  std::optional<std::string> block = FClipboard->Get(format);
-  if (!block || block->empty()) return;
-  std::string_view bytes(*block);
-  bytes.remove_suffix(1);
-  for (size_t at = 0; at < bytes.size(); at += ClipboardPiece)
-    stream.Write(bytes.substr(at, ClipboardPiece));
+  std::optional<TClipboardText> text = FClipboard->GetText(format);
+  if (!text) return;
+  for (size_t at = 0; at < text->Bytes.size(); at += ClipboardPiece)
+    stream.Write(text->Bytes.substr(at, ClipboardPiece));
 }
 
 bool TCellGrid::CopyCellsToClipboard(char separator, TCellRange range) const {
-  TMemoryStream stream;
-  WriteCellsToStream(stream, separator, range);
-  return StreamToClipboard(stream, TClipboardFormat::CF_TEXT);
+  // The text is written straight into the block that the clipboard then
+  // keeps: no stream and no second copy of a large selection. It is written
+  // before the clipboard is opened, which is held only for the handing over.
+  if (!FClipboard) return false;
+  std::string block;
+  try {
+    block = GridTextBlock(separator, range);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  TClipboardSession session(FClipboard);
+  if (!session.IsOpen()) return false;
+  return FClipboard->PutBlock(TClipboardFormat::CF_TEXT, std::move(block));
 }
 
 void TCellGrid::PasteCellsFromClipboard(char separator, TCellRange range) {
-  TMemoryStream stream;
-  ClipboardToStream(stream, TClipboardFormat::CF_TEXT);
-  ReadCellsFromStream(&stream, separator, range);
+  // Read where the clipboard holds the text, once it is closed again.
+  std::optional<TClipboardText> text;
+  {
+    TClipboardSession session(FClipboard);
+    if (!session.IsOpen()) return;
+    text = FClipboard->GetText(TClipboardFormat::CF_TEXT);
+  }
+  if (text) ReadCellsFromText(text->Bytes, separator, range);
 }
 
 void TCellGrid::CopySelection() {
@@ -81,6 +98,7 @@ void TCellGrid::CutSelection() {
   TCellRange range = Selection().WidenedForWriter(FColCount, FRowCount);
   // Cells are emptied only once their text is safely on the clipboard.
   if (!CopyCellsToClipboard(GridText::Tab, range)) return;
+  if (RewriteRows(range, std::nullopt)) return;
   for (int32_t row = range.Top; row <= range.Bottom; ++row)
     for (int32_t col = range.Left; col <= range.Right; ++col)
       SetCells(col, row, "");

@@ -3,6 +3,7 @@
 // GridText.h.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "grid/CellGrid.h"
@@ -45,32 +46,42 @@ void TCellGrid::ReadCellsFromStream(TMemoryStream* stream, char separator,
                                     TCellRange range) {
   if (!stream) return;
   stream->Seek(0);
-  std::string_view bytes = GridText::UpToNul(stream->Bytes());
+  ReadCellsFromText(stream->Bytes(), separator, range);
+  stream->Seek(stream->Size());
+}
+
+void TCellGrid::ReadCellsFromText(std::string_view bytes, char separator,
+                                  TCellRange range) {
+  // Whole texts into an empty grid are kept as a load keeps a file; many
+  // rows of a range that lies inside the grid are written again as lines of
+  // a text of their own; anything else is set cell by cell.
+  bytes = GridText::UpToNul(bytes);
   if (FStore.Empty() && separator == GridText::Tab && range.ReadsWholeGrid() &&
       !bytes.empty()) {
     ReadCellsFromBuffer(TTextBuffer::CopyOf(bytes), separator, range);
-  } else {
+  } else if (separator != GridText::Tab ||
+             !RewriteRows(range.WidenedForReader(), bytes)) {
     ReadCellsCellByCell(bytes, separator, range);
   }
-  stream->Seek(stream->Size());
 }
 
 void TCellGrid::ReadCellsFromBuffer(TTextBuffer text, char separator,
                                     TCellRange range) {
   text.Size = GridText::UpToNul(text.View()).size();
+  std::optional<uint64_t> start;
   if (FStore.Empty() && separator == GridText::Tab && range.ReadsWholeGrid()) {
     CheckTextFitsCounts(text.View(), separator, range.WidenedForReader());
-    FStore.AdoptText(std::move(text));
-    ReadLinesAsRows(FStore.AdoptedText());
-  } else {
-    ReadCellsCellByCell(text.View(), separator, range);
+    std::string_view bytes = text.View();
+    start = FStore.AddText(std::move(text));
+    if (start) ReadLinesAsRows(bytes, *start);
   }
+  if (!start) ReadCellsCellByCell(text.View(), separator, range);
 }
 
-void TCellGrid::ReadLinesAsRows(std::string_view text) {
-  // Every line becomes a row that refers to the adopted text; counts grow to
-  // what setting the cells one by one would grow them to. The text has been
-  // checked to fit the counts.
+void TCellGrid::ReadLinesAsRows(std::string_view text, uint64_t start) {
+  // Every line becomes a row that refers to the text, which starts at
+  // `start`; counts grow to what setting the cells one by one would grow
+  // them to. The text has been checked to fit the counts.
   GridText::TLineReader lines(text);
   std::string_view line;
   for (int32_t row = 0; lines.Next(line); ++row) {
@@ -85,7 +96,7 @@ void TCellGrid::ReadLinesAsRows(std::string_view text) {
       if (cells > static_cast<size_t>(FColCount))
         SetColCount(static_cast<int32_t>(cells));
     }
-    if (!FStore.SetRowLine(row, lines.Offset(line), line.size())) {
+    if (!FStore.SetRowLine(row, start + lines.Offset(line), line.size())) {
       GridText::TCellReader cells(line, GridText::Tab);
       std::string_view cell;
       for (int32_t col = 0; cells.Next(cell); ++col) FStore.Set(col, row, cell);

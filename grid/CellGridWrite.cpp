@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "grid/CellGrid.h"
+#include "grid/RowText.h"
 #include "grid/SafeFileWriter.h"
 
 namespace {
@@ -12,52 +13,39 @@ constexpr size_t SaveChunk = size_t(4) << 20;
 // Rows between two reports of progress.
 constexpr int32_t ProgressRows = 65536;
 
-// A loaded line written as a row of cells 0 to right: its first Verbatim
-// bytes as they stand in the loaded text, then Tabs tabs.
-struct TLineAsRow {
-  size_t Verbatim = 0;
-  size_t Tabs = 0;
-};
-
-TLineAsRow LineAsRow(std::string_view line, int32_t right) {
-  const char* start = line.data();
-  const char* end = start + line.size();
-  const char* p = start;
-  int64_t written = 0;
-  while (written <= right) {
-    const void* tab =
-        std::memchr(p, GridText::Tab, static_cast<size_t>(end - p));
-    if (!tab) break;
-    p = static_cast<const char*>(tab) + 1;
-    ++written;
-  }
-  TLineAsRow row{static_cast<size_t>(p - start), 0};
-  if (written <= right && p < end) {  // the last cell, with no tab after it
-    row.Verbatim = line.size();
-    ++row.Tabs;
-    ++written;
-  }
-  if (written <= right) row.Tabs += static_cast<size_t>(right - written + 1);
-  return row;
-}
-
 }  // namespace
 
 void TCellGrid::AppendRowText(std::string& out, int32_t row, int32_t left,
                               int32_t right, char separator) const {
-  std::string_view line;
-  if (separator == GridText::Tab && left == 0 && FStore.RowLine(row, line)) {
-    // A row that is still a line of the loaded text: copy its cells with
-    // their tabs in one piece, then close the row with empty cells.
-    TLineAsRow written = LineAsRow(line, right);
-    out.append(line.data(), written.Verbatim);
-    out.append(written.Tabs, GridText::Tab);
-    return;
+  RowText::TStringSink sink{out};
+  RowText::WriteCells(FStore, row, left, right, separator, /*pad=*/true, sink);
+}
+
+std::string TCellGrid::GridTextBlock(char separator, TCellRange range) const {
+  // The block's memory is taken once, for at least the text's size, before
+  // the text is written into it; the pages beyond the text are never
+  // touched. So the text costs its own size in memory and nothing more.
+  range = range.WidenedForWriter(FColCount, FRowCount);
+  uint64_t bound = 1;  // the NUL
+  for (int64_t row = range.Top; row <= range.Bottom; ++row) {
+    bound += RowText::CellsBound(FStore, static_cast<int32_t>(row), range.Left,
+                                 range.Right, separator, /*pad=*/true) +
+             GridText::RowEnd.size();
   }
-  for (int64_t col = left; col <= right; ++col) {
-    out.append(FStore.Get(static_cast<int32_t>(col), row));
-    out.push_back(separator);
+  if (bound > SIZE_MAX / 2) throw std::bad_alloc();
+  std::string block;
+  block.reserve(static_cast<size_t>(bound));
+  RowText::TStringSink sink{block};
+  for (int64_t row = range.Top; row <= range.Bottom; ++row) {
+    if (FProgress && (row - range.Top) % ProgressRows == 0)
+      FProgress->Progress(static_cast<uint64_t>(row - range.Top),
+                          static_cast<uint64_t>(range.Bottom - range.Top + 1));
+    RowText::WriteCells(FStore, static_cast<int32_t>(row), range.Left,
+                        range.Right, separator, /*pad=*/true, sink);
+    sink.Append(GridText::RowEnd);
   }
+  block.push_back('\0');
+  return block;
 }
 
 void TCellGrid::WriteCellsToStream(TMemoryStream& stream, char separator,
@@ -91,13 +79,12 @@ void TCellGrid::WriteStringToStream(TMemoryStream& stream,
 void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
   // The rows go to the temporary file in chunks, so a save needs no second
   // copy of a large grid in memory; the target changes only on Commit. Runs
-  // of rows that stand in the loaded text exactly as they are to be written
-  // go to the file straight from it.
+  // of rows that stand in one of the store's texts exactly as they are to be
+  // written go to the file straight from it.
   TSafeFileWriter file(fileName, *FFileSystem);
-  std::string_view loaded = FStore.AdoptedText();
-  const char* loadedEnd = loaded.data() + loaded.size();
-  std::string_view run;  // rows waiting to be written from the loaded text
-  std::string chunk;     // rows waiting to be written from their cells
+  std::string_view run;  // rows waiting to be written from their text
+  const char* runTextEnd = nullptr;  // the end of the text that holds them
+  std::string chunk;  // rows waiting to be written from their cells
   auto writeRun = [&] {
     if (!run.empty()) file.Write(run);
     run = {};
@@ -110,20 +97,24 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
     chunk.reserve(SaveChunk + 4096);
     for (int32_t row = 0; row < FRowCount; ++row) {
       std::string_view line;
-      const bool isLine = FStore.RowLine(row, line);
-      if (isLine && GridText::IsWrittenRow(line, loadedEnd,
+      const char* textEnd = nullptr;
+      const bool isLine = FStore.RowLine(row, line, &textEnd);
+      if (isLine && GridText::IsWrittenRow(line, textEnd,
                                            static_cast<size_t>(FColCount))) {
         size_t size = line.size() + GridText::RowEnd.size();
         if (FProgress && row % ProgressRows == 0) {
           writeRun();  // so that the report is true of what reached the file
           FProgress->Progress(row, FRowCount);
         }
-        if (!run.empty() && run.data() + run.size() == line.data()) {
+        // Rows that follow each other in one text go out in one write.
+        if (!run.empty() && run.data() + run.size() == line.data() &&
+            textEnd == runTextEnd) {
           run = std::string_view(run.data(), run.size() + size);
         } else {
           writeChunk();
           writeRun();
           run = std::string_view(line.data(), size);
+          runTextEnd = textEnd;
         }
         continue;
       }
@@ -131,12 +122,15 @@ void TCellGrid::SaveCellsToFile(const std::string& fileName) const {
       if (FProgress && row % ProgressRows == 0)
         FProgress->Progress(row, FRowCount);
       if (isLine && line.size() >= SaveChunk) {
-        // A long line goes to the file from the loaded text too: only what
-        // closes its row is built, so a cell of gigabytes is not copied.
-        TLineAsRow written = LineAsRow(line, FColCount - 1);
+        // A long line goes to the file from its text too: only what closes
+        // its row is built, so a cell of gigabytes is not copied.
+        const uint64_t cells = static_cast<uint64_t>(FColCount);
+        GridText::TCellSpan span =
+            GridText::CellSpan(line, GridText::Tab, 0, cells);
         writeChunk();
-        file.Write(line.substr(0, written.Verbatim));
-        chunk.append(written.Tabs, GridText::Tab);
+        file.Write(span.Bytes);
+        chunk.append(RowText::TabsAfter(span, cells, /*pad=*/true),
+                     GridText::Tab);
         chunk.append(GridText::RowEnd);
         continue;
       }

@@ -82,6 +82,25 @@ size_t CellCount(std::string_view line, char separator);
 // How many times the byte occurs in the text.
 size_t CountByte(std::string_view text, char byte);
 
+// Looks for the n-th occurrence of the byte: returns how many of the first n
+// the text holds, and when it holds all n, sets `after` to the offset just
+// past the n-th.
+size_t FindBytes(std::string_view text, char byte, size_t n, size_t& after);
+
+// The cells [first, first + count) of a line as they stand in it: the bytes
+// from the start of cell `first` through the separator that ends the last of
+// them. Cells is how many of them the line holds; Closed is false when the
+// line ends in the last one's text, without its separator.
+struct TCellSpan {
+  std::string_view Bytes;
+  size_t Cells = 0;
+  bool Closed = true;
+  // Whether any of the cells holds text: more bytes than separators.
+  bool HoldsText() const { return Bytes.size() > Cells - (Closed ? 0 : 1); }
+};
+TCellSpan CellSpan(std::string_view line, char separator, size_t first,
+                   size_t count);
+
 // True when the line, as it stands in the text, is already a whole row of
 // grid text for `cells` columns: each cell followed by a tab, CR LF after.
 bool IsWrittenRow(std::string_view line, const char* textEnd, size_t cells);

@@ -108,5 +108,21 @@ class TTempFolder {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// The writer's text for a range, built from the cells one by one, its
+// bounds widened as the writer widens them.
+inline std::string TextOfCells(const TCellGrid& grid, TCellRange r) {
+  if (r.Left < 0) r.Left = 0;
+  if (r.Top < 0) r.Top = 0;
+  if (r.Right < r.Left) r.Right = grid.ColCount() - 1;
+  if (r.Bottom < r.Top) r.Bottom = grid.RowCount() - 1;
+  std::string text;
+  for (int32_t row = r.Top; row <= r.Bottom; ++row) {
+    for (int32_t col = r.Left; col <= r.Right; ++col)
+      text += grid.Cells(col, row) + '\t';
+    text += "\r\n";
+  }
+  return text;
+}
+
 // Fills a grid row by row from a table of texts.
 void Fill(TCellGrid& grid, const std::vector<std::vector<std::string>>& rows);

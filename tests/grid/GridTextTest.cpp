@@ -207,6 +207,34 @@ TEST(GridTextBytes, CountByteCountsInEveryPositionOfAWord) {
   EXPECT_EQ(3u, GridText::CountByte("\xFF\x09\x89\x09\x00\x09\x7F"s, '\t'));
 }
 
+TEST(GridTextBytes, CellSpanGivesTheCellsAsTheReaderCutsThem) {
+  // Every span of every line, against the cells the reader cuts, written
+  // back as they stand: each cell and its tab, the last one's tab missing
+  // where the line ends in text.
+  for (std::string line :
+       {""s, "\t"s, "a"s, "a\tb"s, "a\tb\t"s, "\t\tc\t\t"s,
+        "one cell longer than a word\tx\t\ty z"s, std::string(20, '\t')}) {
+    std::vector<std::string_view> cells;
+    GridText::TCellReader reader(line, '\t');
+    for (std::string_view cell; reader.Next(cell);) cells.push_back(cell);
+    for (size_t first = 0; first <= cells.size() + 1; ++first)
+      for (size_t count = 0; count <= cells.size() + 1; ++count) {
+        std::string expected;
+        size_t held = 0;
+        for (size_t k = first; k < first + count && k < cells.size(); ++k) {
+          expected += std::string(cells[k]) + '\t';
+          ++held;
+        }
+        GridText::TCellSpan span = GridText::CellSpan(line, '\t', first, count);
+        std::string written(span.Bytes);
+        if (!span.Closed) written += '\t';
+        ASSERT_EQ(expected, written) << line << " " << first << "+" << count;
+        ASSERT_EQ(held, span.Cells) << line << " " << first << "+" << count;
+        ASSERT_EQ(expected.size() > held, span.HoldsText());
+      }
+  }
+}
+
 // --- Clipboard ----------------------------------------------------------
 
 class ClipboardTest : public ::testing::Test {

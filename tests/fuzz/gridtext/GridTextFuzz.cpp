@@ -11,6 +11,9 @@
 //  - over a range next to the last row and column that the 32-bit counts
 //    hold: text that would reach past them is refused and changes nothing,
 //    text that fits lands where the model puts it.
+//  - over a range of many rows, which a paste writes again as lines of a
+//    text of its own, and in a cut of that range: the same cells as setting
+//    them one by one.
 //
 // The first byte chooses the kind of reading, the next 16 the counts, the
 // ranges and the edits; the rest is the text. So a seed can be plain text:
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "grid/CellGrid.h"
+#include "tests/grid/GridTestSupport.h"
 
 namespace {
 
@@ -100,21 +104,6 @@ class TParams {
 
 std::string Written(const TCellGrid& grid, TCellRange range) {
   return std::string(grid.WriteCellsToStream('\t', range)->Bytes());
-}
-
-// The writer's text for a range, built from the cells one by one.
-std::string Expected(const TCellGrid& grid, TCellRange r) {
-  if (r.Left < 0) r.Left = 0;
-  if (r.Top < 0) r.Top = 0;
-  if (r.Right < r.Left) r.Right = grid.ColCount() - 1;
-  if (r.Bottom < r.Top) r.Bottom = grid.RowCount() - 1;
-  std::string out;
-  for (int32_t row = r.Top; row <= r.Bottom; ++row) {
-    for (int32_t col = r.Left; col <= r.Right; ++col)
-      out += grid.Cells(col, row) + '\t';
-    out += "\r\n";
-  }
-  return out;
 }
 
 void Read(TCellGrid& grid, std::string_view text, TCellRange range) {
@@ -202,7 +191,7 @@ void WholeGrid(TParams& p, std::string_view text) {
 
   if (Small(adopted)) {
     const std::string all = Written(adopted, TCellRange::WholeGrid());
-    Check(all == Expected(adopted, TCellRange::WholeGrid()), "whole write");
+    Check(all == TextOfCells(adopted, TCellRange::WholeGrid()), "whole write");
     Check(Written(byCell, TCellRange::WholeGrid()) == all, "write by cell");
     Check(Written(loaded, TCellRange::WholeGrid()) == all, "write loaded");
     Check(Saved(adopted) == all, "save");
@@ -219,7 +208,7 @@ void WholeGrid(TParams& p, std::string_view text) {
   }
   if (!Small(adopted)) return;
   const std::string part = Written(adopted, range);
-  Check(part == Expected(adopted, range), "range write");
+  Check(part == TextOfCells(adopted, range), "range write");
   Check(Written(byCell, range) == part, "range write by cell");
 
   // A stream that holds bytes receives the text after them.
@@ -287,7 +276,7 @@ void BoundedRange(TParams& p, std::string_view text) {
   if (out.Right < out.Left) std::swap(out.Left, out.Right);
   if (out.Bottom < out.Top) std::swap(out.Top, out.Bottom);
   const std::string written = Written(grid, out);
-  Check(written == Expected(grid, out), "bounded write");
+  Check(written == TextOfCells(grid, out), "bounded write");
   TCellGrid back;
   back.SetColCount(1);
   back.SetRowCount(1);
@@ -358,6 +347,75 @@ void NearTheLimits(TParams& p, std::string_view text) {
     Check(grid.Cells(range.Left, range.Top) == "old", "cell the text missed");
 }
 
+// A paste and a cut of many rows against the same cells set one by one, in
+// a grid of loaded lines and rows of cells of their own, some of those
+// holding a tab or a line break.
+void TallRange(TParams& p, std::string_view text) {
+  const int32_t cols = 8, rows = 1100;
+  TCellGrid whole, byCell;
+  std::string loaded;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t col = 0; col < row % 11; ++col)
+      loaded += "l" + std::to_string(col) + (col % 3 ? "\t" : "\t\t");
+    loaded += row % 5 ? "\r\n" : "end\n";
+  }
+  const char* const owned[] = {"o", "owned, longer than inline", "t\tab",
+                               "two\r\nlines"};
+  for (TCellGrid* grid : {&whole, &byCell}) {
+    grid->LoadCellsFromText(TTextBuffer::CopyOf(loaded));
+    grid->SetColCount(cols);
+    grid->SetRowCount(rows);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(0);
+  }
+  for (int edits = p.Next(0, 6); edits > 0; --edits) {
+    int32_t col = p.Next(0, cols + 1), row = p.Next(0, 60) * 17;
+    const char* text = owned[p.Next(0, 3)];
+    for (TCellGrid* grid : {&whole, &byCell}) grid->SetCells(col, row, text);
+  }
+  TCellRange range{p.Next(0, cols - 1), p.Next(0, 40), 0,
+                   rows - 1 - p.Next(0, 40)};
+  range.Right = range.Left + p.Next(0, cols - 1 - range.Left);
+
+  whole.ReadCellsFromText(text, '\t', range);
+  const TModel model = ModelOf(text);
+  for (size_t i = 0; i < model.size() && range.Top + int64_t(i) <= range.Bottom;
+       ++i)
+    for (size_t k = 0;
+         k < model[i].size() && range.Left + int64_t(k) <= range.Right; ++k)
+      byCell.SetCells(range.Left + int32_t(k), range.Top + int32_t(i),
+                      model[i][k]);
+  auto expectSame = [&](const char* what) {
+    for (int32_t row = 0; row < rows + 1; ++row)
+      for (int32_t col = 0; col < cols + 3; ++col)
+        Check(whole.Cells(col, row) == byCell.Cells(col, row), what, col, row);
+    Check(Written(whole, TCellRange::WholeGrid()) ==
+              Written(byCell, TCellRange::WholeGrid()),
+          what);
+  };
+  expectSame("tall paste");
+
+  struct TClipboardOfOne : TClipboard {
+    std::string Block;
+    bool Open() override { return true; }
+    void Close() override {}
+    bool Put(TClipboardFormat, const std::string& block) override {
+      Block = block;
+      return true;
+    }
+    std::optional<std::string> Get(TClipboardFormat) override { return Block; }
+  } clipboard;
+  whole.SetClipboard(&clipboard);
+  whole.MoveCurrent(range.Left, range.Top);
+  whole.MoveCurrent(range.Right, range.Bottom, true);
+  whole.CutSelection();
+  Check(clipboard.Block == TextOfCells(byCell, range) + '\0', "tall cut text");
+  for (int32_t row = range.Top; row <= range.Bottom; ++row)
+    for (int32_t col = range.Left; col <= range.Right; ++col)
+      byCell.SetCells(col, row, "");
+  expectSame("tall cut");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -367,11 +425,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.remove_prefix(1);
   TParams params(input.substr(0, ParamBytes));
   std::string_view text = input.substr(std::min(input.size(), ParamBytes));
-  if (kind == 1)
+  if (kind == 1) {
     BoundedRange(params, text);
-  else if (kind == 2)
+    TParams again(input.substr(0, ParamBytes));
+    TallRange(again, text);
+  } else if (kind == 2) {
     NearTheLimits(params, text);
-  else
+  } else {
     WholeGrid(params, text);
+  }
   return 0;
 }
