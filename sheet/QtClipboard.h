@@ -5,6 +5,10 @@
 // within Kelvane keeps exact bytes. Getting prefers the private type and
 // otherwise encodes the desktop's plain text; a text that the encoding
 // cannot hold is refused whole, as if the clipboard held none.
+//
+// A block handed over is kept as it is, the one copy of a large selection:
+// Kelvane's own paste reads it in place, and each program that asks for it
+// gets a copy of its own (decoded only then) for the time it takes it.
 
 #include "grid/Clipboard.h"
 #include "grid/TextEncoding.h"
@@ -19,6 +23,8 @@ class TQtClipboard : public TClipboard {
   void Close() override {}
   bool Put(TClipboardFormat format, const std::string& block) override;
   std::optional<std::string> Get(TClipboardFormat format) override;
+  bool PutBlock(TClipboardFormat format, std::string&& block) override;
+  std::optional<TClipboardText> GetText(TClipboardFormat format) override;
 
   // The encoding of the grid's text, in which the desktop's text is read
   // and written.
@@ -30,4 +36,6 @@ class TQtClipboard : public TClipboard {
  private:
   TTextEncoding FEncoding = TTextEncoding::Utf8;
   char32_t FRefused = 0;
+  // The block that PutBlock hands to Put, which takes it instead of a copy.
+  std::string* FHandedOver = nullptr;
 };

@@ -25,6 +25,9 @@ class TQtClipboardTest : public QObject {
   void TextFromOtherPrograms_data();
   void TextFromOtherPrograms();
   void NothingOnTheClipboard();
+  void AHandedOverBlockIsKeptNotCopied();
+  void TextReadStaysWhileTheClipboardChanges();
+  void ProgramsGetBytesOfTheirOwn();
 };
 
 void TQtClipboardTest::RoundTrip_data() {
@@ -102,6 +105,57 @@ void TQtClipboardTest::NothingOnTheClipboard() {
   TQtClipboard clipboard;
   QVERIFY(clipboard.Open());
   QCOMPARE(clipboard.Get(TClipboardFormat::CF_TEXT), std::nullopt);
+}
+
+// Large enough to live in pages of its own, which go back to the system as
+// soon as it is freed: a view that outlived it would fail at once.
+std::string LargeBlock() {
+  std::string block(8 << 20, 'x');
+  block[3] = '\t';
+  block.back() = '\0';
+  return block;
+}
+
+void TQtClipboardTest::AHandedOverBlockIsKeptNotCopied() {
+  std::string block = LargeBlock();
+  const char* bytes = block.data();
+  TQtClipboard clipboard;
+  QVERIFY(clipboard.Open());
+  QVERIFY(clipboard.PutBlock(TClipboardFormat::CF_TEXT, std::move(block)));
+  std::optional<TClipboardText> text =
+      clipboard.GetText(TClipboardFormat::CF_TEXT);
+  QVERIFY(text);
+  QCOMPARE(static_cast<const void*>(text->Bytes.data()),
+           static_cast<const void*>(bytes));
+  QCOMPARE(text->Bytes.size(), size_t(8 << 20) - 1);  // without the NUL
+  QCOMPARE(QGuiApplication::clipboard()->text().left(5), QString("xxx\tx"));
+}
+
+void TQtClipboardTest::TextReadStaysWhileTheClipboardChanges() {
+  const std::string block = LargeBlock();
+  TQtClipboard clipboard;
+  QVERIFY(clipboard.PutBlock(TClipboardFormat::CF_TEXT, std::string(block)));
+  std::optional<TClipboardText> text =
+      clipboard.GetText(TClipboardFormat::CF_TEXT);
+  QVERIFY(text);
+  QGuiApplication::clipboard()->setText("another program's text");
+  const std::string meanwhile(block.size(), 'z');  // may reuse freed memory
+  QVERIFY(text->Bytes == std::string_view(block).substr(0, block.size() - 1));
+}
+
+void TQtClipboardTest::ProgramsGetBytesOfTheirOwn() {
+  const std::string block = LargeBlock();
+  TQtClipboard clipboard;
+  QVERIFY(clipboard.PutBlock(TClipboardFormat::CF_TEXT, std::string(block)));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  QVERIFY(data);
+  QByteArray text = data->data("text/plain");
+  QByteArray exact = data->data(TQtClipboard::GridTextMimeType);
+  QGuiApplication::clipboard()->setText("another program's text");
+  const std::string meanwhile(block.size(), 'z');  // may reuse freed memory
+  const QByteArray expected(block.data(), qsizetype(block.size() - 1));
+  QVERIFY(text == expected);
+  QVERIFY(exact == expected);
 }
 
 QTEST_MAIN(TQtClipboardTest)

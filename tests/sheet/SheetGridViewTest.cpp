@@ -61,6 +61,8 @@ class TSheetGridViewTest : public QObject {
   void ThumbFollowedOnRelease();
   void FixedCountChangeGoesTopLeft();
   void ZeroWidthColumnsTakeNoRoom();
+  void LargePasteAndCutShowTheirCells_data();
+  void LargePasteAndCutShowTheirCells();
 };
 
 void TSheetGridViewTest::Colours_data() {
@@ -264,6 +266,57 @@ void TSheetGridViewTest::ZeroWidthColumnsTakeNoRoom() {
   grid.Click(199'999, 2);
   QCOMPARE(grid.Current(), QPoint(199'999, 2));
   QCOMPARE(sg.horizontalScrollBar()->maximum(), 1);  // everything fits
+}
+
+void TSheetGridViewTest::LargePasteAndCutShowTheirCells_data() {
+  QTest::addColumn<QKeyCombination>("key");
+  QTest::newRow("paste") << (Qt::ShiftModifier | Qt::Key_Insert);
+  QTest::newRow("cut") << (Qt::ShiftModifier | Qt::Key_Delete);
+}
+
+void TSheetGridViewTest::LargePasteAndCutShowTheirCells() {
+  // A paste or cut of many rows writes them again at once; the picture is
+  // the one of the same cells set one by one.
+  QFETCH(QKeyCombination, key);
+  const bool paste = key.key() == Qt::Key_Insert;
+  const int rows = 3000;
+  auto selectAll = [](TGridFixture& grid) {
+    grid.Key(Qt::Key_Home, Qt::ControlModifier);
+    grid.Key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+  };
+  QImage shown;
+  {
+    TGridFixture grid(4, rows);
+    std::string loaded, pasted;
+    for (int row = 0; row < rows; ++row) {
+      loaded += "h" + std::to_string(row) + "\told\told\told\t\r\n";
+      pasted += "new" + std::to_string(row) + "\tN\r\n";
+    }
+    grid.Grid().LoadCellsFromText(TTextBuffer::CopyOf(loaded));
+    TFakeClipboard clipboard;
+    clipboard.Block = pasted + '\0';
+    grid.Grid().SetClipboard(&clipboard);
+    selectAll(grid);
+    grid.Keys(key);
+    grid.Settle();
+    shown = Shot(grid.Grid());
+  }
+  TGridFixture grid(4, rows);
+  for (int row = 0; row < rows; ++row) {
+    grid.Put(0, row, "h" + std::to_string(row));
+    if (row == 0) {
+      for (int col = 1; col < 4; ++col) grid.Put(col, row, "old");
+    } else if (paste) {
+      grid.Put(1, row, "new" + std::to_string(row - 1));
+      grid.Put(2, row, "N");
+      grid.Put(3, row, "old");
+    }
+  }
+  selectAll(grid);
+  grid.Settle();
+  const QRect pastedCell = grid.RectOf(1, rows - 1).adjusted(2, 2, -2, -2);
+  QVERIFY(Holds(shown, pastedCell, Qt::white) == paste);  // selected text
+  QCOMPARE(shown, Shot(grid.Grid()));
 }
 
 QTEST_MAIN(TSheetGridViewTest)
