@@ -24,16 +24,19 @@ bool IsExistingFile(const std::string& name) {
          info.Kind != TFileInfo::TKind::Directory;
 }
 
+// What the progress window says of work on a file.
+QString FileWork(const char* verb, const std::string& fileName) {
+  return QString("%1 %2…").arg(verb, QString::fromLocal8Bit(fileName.c_str()));
+}
+
 }  // namespace
 
-// A load or save of the grid, with its progress shown and the window kept
-// open until it ends.
+// Long work on the grid (a load, a save, a clipboard command), with its
+// progress shown and the window kept open until it ends.
 class TForm1::TGridWork {
  public:
-  TGridWork(TForm1& form, const char* verb, const std::string& fileName)
-      : FForm(form),
-        FProgress(&form, QString("%1 %2…").arg(
-                             verb, QString::fromLocal8Bit(fileName.c_str()))) {
+  TGridWork(TForm1& form, const QString& text)
+      : FForm(form), FProgress(&form, text) {
     FForm.SG->SetProgress(&FProgress);
     FForm.FWorking = true;
   }
@@ -124,6 +127,7 @@ QAction* TForm1::AddItem(QMenu* menu, const char* name, const char* caption,
 void TForm1::SetUpGrid() {
   SG = new TSheetGrid(this);
   SG->setObjectName("SG");
+  SG->SetLongWorkRunner(this);
   setCentralWidget(SG);
   SG->SetColCount(500);
   SG->SetRowCount(500);
@@ -171,7 +175,7 @@ void TForm1::OpenSteps(TGridSnapshot& before) {
     // costs nothing to put back.
     TTextBuffer text;
     {
-      TGridWork work(*this, "Opening", OD1->FileName());
+      TGridWork work(*this, FileWork("Opening", OD1->FileName()));
       text = SG->ReadFileText(OD1->FileName(), work.Progress());
     }
     // The load empties the grid: its cells are kept aside until the Open
@@ -183,7 +187,7 @@ void TForm1::OpenSteps(TGridSnapshot& before) {
     SG->SetColCount(800);
     SG->SetRowCount(800);
     {
-      TGridWork work(*this, "Opening", OD1->FileName());
+      TGridWork work(*this, FileWork("Opening", OD1->FileName()));
       SG->LoadCellsFromText(std::move(text));
     }
     OpenStepEnded(TOpenObserver::TStep::Loaded);
@@ -198,7 +202,7 @@ void TForm1::OpenSteps(TGridSnapshot& before) {
   // the columns of the grid as it stands, as a completed one does.
   FixFirstColumnAndRow();
   {
-    TGridWork work(*this, "Fitting the columns of", OD1->FileName());
+    TGridWork work(*this, FileWork("Fitting the columns of", OD1->FileName()));
     SG->FitColumnWidths();
   }
   OpenStepEnded(TOpenObserver::TStep::Fitted);
@@ -227,7 +231,7 @@ void TForm1::SaveTo(const std::string& fileName) {
   // Whatever goes wrong, the user is told only that the save failed.
   try {
     {
-      TGridWork work(*this, "Saving", fileName);
+      TGridWork work(*this, FileWork("Saving", fileName));
       SG->SaveCellsToFile(fileName);
     }
     FUi.ShowMessage("File Saved!");
@@ -236,11 +240,18 @@ void TForm1::SaveTo(const std::string& fileName) {
   }
 }
 
+void TForm1::RunLongWork(const QString& text,
+                         const std::function<void()>& work) {
+  TGridWork gridWork(*this, text);
+  work();
+}
+
 void TForm1::Exit1Click(QObject* /*Sender*/) { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A load or a save runs to its end: closing in the middle would leave a
-  // half-loaded grid or ask Qt to tear down what is still being used.
+  // A load, a save or a clipboard command runs to its end: closing in the
+  // middle would leave a half-changed grid or ask Qt to tear down what is
+  // still being used.
   if (FWorking)
     event->ignore();
   else

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "progpath/Component.h"
+#include "sheet/SheetGrid.h"
 
 class TCellGrid;
 class TGridSnapshot;
@@ -25,10 +26,9 @@ class QMenuBar;
 class TOpenDialog;
 class TProgpath;
 class TSaveDialog;
-class TSheetGrid;
 class TUserInterface;
 
-class TForm1 : public QMainWindow, public TComponent {
+class TForm1 : public QMainWindow, public TComponent, private TLongWorkRunner {
   Q_OBJECT
 
  public:
@@ -83,8 +83,11 @@ class TForm1 : public QMainWindow, public TComponent {
                           void (TCellGrid::*setFixed)(int32_t));
   void OpenStepEnded(TOpenObserver::TStep step);
   void SaveTo(const std::string& fileName);
+  // The grid's clipboard keys: their work shown as a load's or save's is.
+  void RunLongWork(const QString& text,
+                   const std::function<void()>& work) override;
 
   TUserInterface& FUi;
   TOpenObserver* FOpenObserver = nullptr;
-  bool FWorking = false;  // a load or save is running
+  bool FWorking = false;  // a load, save or clipboard command is running
 };

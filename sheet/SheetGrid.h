@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,17 @@ class TSheetCellEdit;
 class TSheetGridAccessible;
 class TQtTextMeasurer;
 class TQtClipboard;
+
+// Runs the control's own long commands (copy, cut and paste from the keys)
+// for the program, which shows their progress while the grid's Progress is
+// told how far they have come, and keeps the window open until they end.
+class TLongWorkRunner {
+ public:
+  virtual ~TLongWorkRunner() = default;
+  // `text` says what is being done, for the progress window.
+  virtual void RunLongWork(const QString& text,
+                           const std::function<void()>& work) = 0;
+};
 
 class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   Q_OBJECT
@@ -50,6 +62,10 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
   bool EditorMode() const;
   // The editor; null until it first opens, hidden while browsing.
   TSheetCellEdit* InplaceEditor() const;
+
+  // Where the clipboard keys' commands run; not owned. Without one they run
+  // as they are.
+  void SetLongWorkRunner(TLongWorkRunner* runner) { FLongWorkRunner = runner; }
 
   // The font of heading cells; the grid's own font (QWidget::font) is used
   // for all other cells.
@@ -167,6 +183,7 @@ class TSheetGrid : public QAbstractScrollArea, public TCellGrid {
 
   std::unique_ptr<TQtTextMeasurer> FMeasurer;
   std::unique_ptr<TQtClipboard> FQtClipboard;
+  TLongWorkRunner* FLongWorkRunner = nullptr;
   TSheetCellEdit* FEditor = nullptr;  // a child of the viewport
   bool FEditorOpen = false;
   bool FEditorWriting = false;      // the cell is being set from the editor

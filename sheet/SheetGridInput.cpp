@@ -80,19 +80,30 @@ void TSheetGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TSheetGrid::ClipboardKey(int key, bool shift, bool ctrl) {
+  void (TCellGrid::*command)() = nullptr;
+  QString text;
   // Shift comes before Ctrl: Shift+Ctrl+Insert pastes.
   if (key == Qt::Key_Insert && shift) {
-    PasteSelection();
-    // Desktop text that the grid's encoding cannot hold pastes nothing.
-    if (Clipboard() == FQtClipboard.get() && FQtClipboard->Refused())
-      ShowRefusal(FQtClipboard->Refused());
+    command = &TCellGrid::PasteSelection;
+    text = QString("Pasting…");
   } else if (key == Qt::Key_Insert && ctrl) {
-    CopySelection();
+    command = &TCellGrid::CopySelection;
+    text = QString("Copying…");
   } else if (key == Qt::Key_Delete && shift) {
-    CutSelection();
+    command = &TCellGrid::CutSelection;
+    text = QString("Cutting…");
   } else {
     return false;
   }
+  auto work = [this, command] { (this->*command)(); };
+  if (FLongWorkRunner)
+    FLongWorkRunner->RunLongWork(text, work);
+  else
+    work();
+  // Desktop text that the grid's encoding cannot hold pastes nothing.
+  if (command == &TCellGrid::PasteSelection &&
+      Clipboard() == FQtClipboard.get() && FQtClipboard->Refused())
+    ShowRefusal(FQtClipboard->Refused());
   return true;
 }
 

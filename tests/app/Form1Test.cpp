@@ -4,6 +4,7 @@
 // display.
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -392,6 +393,43 @@ class TForm1Test : public QObject {
     Click(Form().Save1);
     QVERIFY(Form().isVisible());
     QCOMPARE(FUi->Messages, std::vector<std::string>{"File Saved!"});
+    Form().close();
+    QVERIFY(!Form().isVisible());
+  }
+
+  void clipboardKeysShowTheirWorkAndKeepTheWindowOpen_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<std::string>("cellAfter");  // (1, 7)
+    QTest::newRow("copy") << (Qt::ControlModifier | Qt::Key_Insert)
+                          << std::string("2");
+    QTest::newRow("paste") << (Qt::ShiftModifier | Qt::Key_Insert)
+                           << std::string("p");
+    QTest::newRow("cut") << (Qt::ShiftModifier | Qt::Key_Delete)
+                         << std::string();
+  }
+  void clipboardKeysShowTheirWorkAndKeepTheWindowOpen() {
+    // A close asked for while the work runs waits; the busy cursor shows
+    // from the start and goes with the work.
+    QFETCH(QKeyCombination, key);
+    Form().show();
+    Open(Repeat("1\t2\r\n", 200000));
+    QGuiApplication::clipboard()->setText(
+        QString(Repeat("p\r\n", 200000).c_str()));
+    QTest::keyClick(&SG(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&SG(), Qt::Key_End,
+                    Qt::ShiftModifier | Qt::ControlModifier);
+    std::optional<Qt::CursorShape> cursor;
+    QTimer::singleShot(0, &Form(), [&] {
+      if (const QCursor* busy = QApplication::overrideCursor())
+        cursor = busy->shape();
+      Form().close();
+    });
+    QTest::keyClick(&SG(), key.key(), key.keyboardModifiers());
+    QVERIFY(Form().isVisible());
+    QCOMPARE(cursor, std::optional(Qt::WaitCursor));
+    QVERIFY(!QApplication::overrideCursor());
+    QTEST(SG().Cells(1, 7), "cellAfter");
+    QCOMPARE(FUi->Errors, std::vector<std::string>());
     Form().close();
     QVERIFY(!Form().isVisible());
   }
