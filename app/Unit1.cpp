@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/AppIcon.h"
+#include "app/CoreText.h"
 #include "app/DataExtent.h"
 #include "app/FileDialog.h"
 #include "app/UserInterface.h"
@@ -32,8 +33,7 @@ class TForm1::TGridWork {
  public:
   TGridWork(TForm1& form, const char* verb, const std::string& fileName)
       : FForm(form),
-        FProgress(&form, QString("%1 %2…").arg(
-                             verb, QString::fromLocal8Bit(fileName.c_str()))) {
+        FProgress(&form, QString("%1 %2…").arg(verb, QtPath(fileName))) {
     FForm.SG->SetProgress(&FProgress);
     FForm.FWorking = true;
   }

@@ -4,8 +4,6 @@
 //   kelvane-bench gen --rows R --cols C --seed S OUT
 //   kelvane-bench open FILE [--save OUT]
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,6 +18,7 @@
 #include "app/Unit1.h"
 #include "app/UserInterface.h"
 #include "bench/DataGenerator.h"
+#include "bench/PeakMemory.h"
 #include "sheet/SheetGrid.h"
 
 namespace {
@@ -165,8 +164,6 @@ int Open(int argc, char** argv) {
         ui.LastMessage == "File Saved!" && SameFiles(ui.OpenName, ui.SaveName);
   }
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::ifstream in(ui.OpenName, std::ios::binary | std::ios::ate);
   std::printf(
       "{\"file_bytes\":%lld,\"rows\":%d,\"cols\":%d,\"warnings\":%d,\"load_s\":"
@@ -177,7 +174,7 @@ int Open(int argc, char** argv) {
       static_cast<long long>(in.tellg()), form.SG->RowCount(),
       form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
       timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
-      paintTop, paintEnd, static_cast<double>(usage.ru_maxrss) / 1024.0);
+      paintTop, paintEnd, PeakMemoryMegabytes());
   if (!ui.SaveName.empty())
     std::printf(",\"same\":%s", same ? "true" : "false");
   std::printf("}\n");
