@@ -16,6 +16,8 @@ struct TPathCase {
 const TPathCase Cases[] = {
     {"C:\\Work\\grid.txt", "C:\\Work", "grid.txt", true},
     {"C:\\grid.txt", "C:\\", "grid.txt", true},
+    {"C:\\Work\\", "C:\\Work", "", true},  // a folder's own path
+    {"C:\\", "C:\\", "", true},
     {"C:grid.txt", "C:", "grid.txt", false},  // in C:'s current folder
     {"C:/Work/grid.txt", "C:/Work", "grid.txt", true},
     {"\\\\server\\share\\grid.txt", "\\\\server\\share", "grid.txt", true},
@@ -28,6 +30,8 @@ const TPathCase Cases[] = {
 const TPathCase Cases[] = {
     {"/home/k/grid.txt", "/home/k", "grid.txt", true},
     {"/grid.txt", "/", "grid.txt", true},
+    {"/usr/bin/", "/usr/bin", "", true},  // a folder's own path
+    {"/", "/", "", true},
     {"work/grid.txt", "work", "grid.txt", false},
     {"grid.txt", ".", "grid.txt", false},
     {"C:\\grid.txt", ".", "C:\\grid.txt", false},  // one name on POSIX

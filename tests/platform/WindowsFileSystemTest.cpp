@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "grid/CellGrid.h"
 #include "grid/GridErrors.h"
@@ -36,6 +38,24 @@ class THeldFile {
  private:
   HANDLE FHandle;
 };
+
+// Runs `action` on each of the paths, which must raise E with the message
+// `what` and the path.
+template <class E>
+void ExpectEachRefused(const std::vector<std::string>& paths,
+                       const std::string& what,
+                       const std::function<void(const std::string&)>& action) {
+  for (const std::string& path : paths) {
+    try {
+      action(path);
+      ADD_FAILURE() << path << " went through";
+    } catch (const E& e) {
+      EXPECT_EQ(what + " " + path, e.what());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << path << ": " << e.what();
+    }
+  }
+}
 
 DWORD AttributesOf(const std::string& path) {
   return GetFileAttributesW(fs::u8path(path).c_str());
@@ -81,19 +101,11 @@ TEST_F(WindowsFileSystemTest, WhatCannotBeSavedIsCannotCreateAndStaysAsItWas) {
   ASSERT_TRUE(holder.Held());
   fs::create_directory(fs::u8path(Folder.Path("folder")));
 
-  for (const std::string& path :
-       {readOnly, held, Folder.Path("folder"),
-        Folder.Path("no-such-folder\\new.txt"), std::string("NUL"),
-        std::string("bad\xFFname.txt")}) {
-    try {
-      Grid.SaveCellsToFile(path);
-      ADD_FAILURE() << path << " was saved";
-    } catch (const EFCreateError& e) {
-      EXPECT_EQ("Cannot create file " + path, e.what());
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << path << ": " << e.what();
-    }
-  }
+  ExpectEachRefused<EFCreateError>(
+      {readOnly, held, Folder.Path("folder"),
+       Folder.Path("no-such-folder\\new.txt"), "NUL", "bad\xFFname.txt"},
+      "Cannot create file",
+      [&](const std::string& path) { Grid.SaveCellsToFile(path); });
   EXPECT_EQ("keep me", ReadFile(readOnly));
   EXPECT_TRUE(AttributesOf(readOnly) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ((std::vector<std::string>{"folder", "held.txt", "read-only.txt"}),
@@ -107,19 +119,11 @@ TEST_F(WindowsFileSystemTest, WhatCannotBeReadIsCannotOpen) {
   THeldFile holder(held);
   ASSERT_TRUE(holder.Held());
   fs::create_directory(fs::u8path(Folder.Path("folder")));
-  for (const std::string& path :
-       {held, Folder.Path("folder"), Folder.Path("missing.txt"),
-        std::string("NUL"), std::string("CON")}) {
-    try {
-      Grid.LoadCellsFromFile(path);
-      ADD_FAILURE() << path << " was loaded";
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ("Cannot open file " + path, e.what());
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << path << ": " << e.what();
-    }
-    EXPECT_EQ("b", Grid.Cells(1, 0)) << path;
-  }
+  ExpectEachRefused<EFOpenError>(
+      {held, Folder.Path("folder"), Folder.Path("missing.txt"), "NUL", "CON"},
+      "Cannot open file",
+      [&](const std::string& path) { Grid.LoadCellsFromFile(path); });
+  EXPECT_EQ("b", Grid.Cells(1, 0));
 }
 
 // The new file takes the old one's place with the old one's attributes; no
