@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <exception>
 
+#include "app/CoreText.h"
 #include "app/UserInterface.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -15,22 +16,24 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 #endif
   // The program writes nothing but what the user saves. Qt's file dialog
   // keeps its history in the user's settings; point them where no file can
-  // be made, so that they are neither read nor written.
+  // be made, so that they are neither read nor written. (On Windows Qt keeps
+  // them in the registry, which cannot be pointed elsewhere.)
+#ifndef _WIN32
   for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope,
                        "/dev/null/kelvane-keeps-no-settings");
+#endif
 }
 
 // The main window goes before the application object it belongs to.
 TApplication::~TApplication() { FMainForm.reset(); }
 
 std::string TApplication::Title() const {
-  return applicationDisplayName().toLocal8Bit().toStdString();
+  return CoreText(applicationDisplayName());
 }
 
 void TApplication::SetTitle(const std::string& title) {
-  setApplicationDisplayName(
-      QString::fromLocal8Bit(title.data(), qsizetype(title.size())));
+  setApplicationDisplayName(QtText(title));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

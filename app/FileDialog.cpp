@@ -1,6 +1,7 @@
 #include "app/FileDialog.h"
 
 #include "app/UserInterface.h"
+#include "platform/FilePath.h"
 
 TFileDialog::TFileDialog(TComponent* owner, TUserInterface& ui,
                          TFileDialogKind kind)
@@ -20,16 +21,17 @@ void TFileDialog::SetInitialDir(const std::string& folder) {
 
 std::string WithDefaultExt(const std::string& path, const std::string& ext) {
   if (ext.empty() || path.empty()) return path;
-  auto slash = path.find_last_of('/');
-  auto name = slash == std::string::npos ? path : path.substr(slash + 1);
-  // A name that ends in '/' is a folder; leave it for the file system to
-  // refuse.
+  std::string name = NameOfPath(path);
+  // A name that ends in a separator is a folder; leave it for the file
+  // system to refuse.
   if (name.empty() || name.find('.') != std::string::npos) return path;
   return path + "." + ext;
 }
 
 std::string DialogFolder(const std::string& folder) {
-  if (folder.size() > 1 && folder.back() == '/')
-    return folder.substr(0, folder.size() - 1);
+  // The folder of the folder's own empty name: the root ("/", "C:\") keeps
+  // its separator.
+  if (!folder.empty() && IsPathSeparator(folder.back()))
+    return FolderOfPath(folder);
   return folder;
 }

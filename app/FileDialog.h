@@ -25,7 +25,7 @@ class TFileDialog : public TComponent {
   TFileDialogKind Kind() const { return FKind; }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& value) { FFileName = value; }
-  // Stored without a final '/', except for the root itself.
+  // Stored without a final separator, except for a root ("/", "C:\").
   const std::string& InitialDir() const { return FInitialDir; }
   void SetInitialDir(const std::string& folder);
   // One entry, "description|pattern", e.g. "Text File|*.txt".
@@ -58,5 +58,6 @@ class TSaveDialog : public TFileDialog {
 
 // "path" with "." and "ext" appended when its last component holds no dot.
 std::string WithDefaultExt(const std::string& path, const std::string& ext);
-// A folder as a dialog keeps it: without its final '/', unless it is "/".
+// A folder as a dialog keeps it: without its final separator, unless it is a
+// root ("/", "C:\").
 std::string DialogFolder(const std::string& folder);

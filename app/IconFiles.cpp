@@ -1,14 +1,17 @@
-// Build tool: writes the program's icon for the desktop's icon theme, as a
-// PNG of its 32 x 32 pixels and as an SVG of the same pixels, which scales
-// to any size with sharp edges.
-// Usage: kelvane_icon_files <output.png> <output.svg>
+// Build tool: writes the program's icon as files, each in the form its name
+// ends with: for the desktop's icon theme a PNG of its 32 x 32 pixels and an
+// SVG of the same pixels, which scales to any size with sharp edges; for the
+// Windows executable's resources an icon file (.ico).
+// Usage: kelvane_icon_files <output.png|.svg|.ico>...
 
 #include <QColor>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 
 #include "app/AppIcon.h"
+#include "app/IcoFile.h"
 
 namespace {
 
@@ -39,26 +42,38 @@ QString SvgOf(const QImage& icon) {
   return svg;
 }
 
-bool WriteText(const char* path, const QString& text) {
+bool WriteBytes(const char* path, const QByteArray& bytes) {
   QFile file(QString::fromLocal8Bit(path));
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(text.toUtf8()) == text.toUtf8().size() && file.flush();
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+         file.flush();
+}
+
+bool EndsWith(const char* text, const char* end) {
+  size_t n = std::strlen(text), m = std::strlen(end);
+  return n >= m && std::strcmp(text + n - m, end) == 0;
+}
+
+bool WriteIcon(const char* path) {
+  const QImage icon = KelvaneIconImage();
+  if (EndsWith(path, ".png"))
+    return icon.save(QString::fromLocal8Bit(path), "PNG");
+  if (EndsWith(path, ".svg")) return WriteBytes(path, SvgOf(icon).toUtf8());
+  if (EndsWith(path, ".ico")) return WriteBytes(path, IcoFileOf(icon));
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <output.png> <output.svg>\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <output.png|.svg|.ico>...\n", argv[0]);
     return 2;
   }
-  if (!KelvaneIconImage().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
-    return 1;
-  }
-  if (!WriteText(argv[2], SvgOf(KelvaneIconImage()))) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-    return 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!WriteIcon(argv[i])) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[i]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,17 +1,9 @@
 #include "app/QtUserInterface.h"
 
 #include <QApplication>
-#include <QFile>
 
+#include "app/CoreText.h"
 #include "app/FileDialog.h"
-
-namespace {
-
-QString FromLocal(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 std::optional<std::string> TQtUserInterface::ExecuteOpen(
     const TFileDialog& dialog) {
@@ -28,7 +20,7 @@ std::optional<std::string> TQtUserInterface::Execute(
   auto box = NewFileDialog(dialog, QApplication::activeWindow());
   if (box->exec() != QDialog::Accepted || box->selectedFiles().isEmpty())
     return std::nullopt;
-  return QFile::encodeName(box->selectedFiles().constFirst()).toStdString();
+  return CorePath(box->selectedFiles().constFirst());
 }
 
 void TQtUserInterface::ShowMessage(const std::string& text) {
@@ -52,18 +44,15 @@ std::unique_ptr<QFileDialog> TQtUserInterface::NewFileDialog(
   box->setNameFilter(NameFilter(dialog.Filter()));
   // The default extension is added by TFileDialog, the same for every dialog.
   if (!dialog.InitialDir().empty())
-    box->setDirectory(
-        QFile::decodeName(QByteArray::fromStdString(dialog.InitialDir())));
-  if (!dialog.FileName().empty())
-    box->selectFile(
-        QFile::decodeName(QByteArray::fromStdString(dialog.FileName())));
+    box->setDirectory(QtPath(dialog.InitialDir()));
+  if (!dialog.FileName().empty()) box->selectFile(QtPath(dialog.FileName()));
   return box;
 }
 
 std::unique_ptr<QMessageBox> TQtUserInterface::NewMessageBox(
     const std::string& text, QMessageBox::Icon icon, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(
-      icon, QGuiApplication::applicationDisplayName(), FromLocal(text),
+      icon, QGuiApplication::applicationDisplayName(), QtText(text),
       QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   return box;
@@ -71,7 +60,7 @@ std::unique_ptr<QMessageBox> TQtUserInterface::NewMessageBox(
 
 QString TQtUserInterface::NameFilter(const std::string& filter) {
   auto bar = filter.find('|');
-  if (bar == std::string::npos) return FromLocal(filter);
-  return FromLocal(filter.substr(0, bar)) + " (" +
-         FromLocal(filter.substr(bar + 1)) + ")";
+  if (bar == std::string::npos) return QtText(filter);
+  return QtText(filter.substr(0, bar)) + " (" + QtText(filter.substr(bar + 1)) +
+         ")";
 }

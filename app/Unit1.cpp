@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/AppIcon.h"
+#include "app/CoreText.h"
 #include "app/DataExtent.h"
 #include "app/FileDialog.h"
 #include "app/UserInterface.h"
@@ -26,7 +27,7 @@ bool IsExistingFile(const std::string& name) {
 
 // What the progress window says of work on a file.
 QString FileWork(const char* verb, const std::string& fileName) {
-  return QString("%1 %2…").arg(verb, QString::fromLocal8Bit(fileName.c_str()));
+  return QString("%1 %2…").arg(verb, QtPath(fileName));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "app/QtUserInterface.h"
 #include "app/Unit1.h"
 
-int main() {
+// The arguments are declared for Windows, where Qt's entry point calls
+// main with them.
+int main(int, char**) {
   // The program reads no command line, Qt's own options included: Qt is
   // handed the program's name alone.
   static char programName[] = "kelvane";

@@ -5,8 +5,6 @@
 //   kelvane-bench gen --rows R --cols C --seed S OUT
 //   kelvane-bench open FILE [--save OUT]
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -24,6 +22,7 @@
 #include "app/UserInterface.h"
 #include "bench/DataGenerator.h"
 #include "sheet/QtClipboard.h"
+#include "bench/PeakMemory.h"
 #include "sheet/SheetGrid.h"
 
 namespace {
@@ -230,9 +229,6 @@ int Open(int argc, char** argv) {
         ui.LastMessage == "File Saved!" && SameFiles(ui.OpenName, ui.SaveName);
   }
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-
   // Select everything outside the headings, copy it, paste it back over the
   // same selection, cut it.
   TSheetGrid* grid = form.SG;
@@ -263,7 +259,7 @@ int Open(int argc, char** argv) {
       static_cast<long long>(in.tellg()), form.SG->RowCount(),
       form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
       timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
-      paintTop, paintEnd, static_cast<double>(usage.ru_maxrss) / 1024.0);
+      paintTop, paintEnd, PeakMemoryMegabytes());
   std::printf(
       ",\"copied_mb\":%.1f,\"grid_rss_mb\":%.1f,\"peaks_reset\":%s,"
       "\"copy_s\":%.3f,\"copy_peak_mb\":%.1f,\"copy_rss_mb\":%.1f,"

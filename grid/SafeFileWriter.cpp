@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridErrors.h"
+#include "platform/FilePath.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ constexpr size_t MaxName = 255;
 const std::string TemporaryMark = ".kelvane-";
 const std::string CopyMark = ".kelvane-old-";
 constexpr size_t Letters = TFileSystem::TemporaryLetters;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // What stands for the target's name in the names beside it: the name, or,
 // where a name of at most `limit` bytes could not hold it, its start (not
@@ -94,7 +83,7 @@ bool ResolveLinks(TFileSystem& fileSystem, std::string path,
     if (!fileSystem.MayFollowLink(path) ||
         fileSystem.ReadLink(path, next) != 0 || next.empty())
       return false;
-    path = next[0] == '/' ? next : FolderOf(path) + "/" + next;
+    path = IsAbsolutePath(next) ? next : PathInFolder(FolderOfPath(path), next);
   }
   return false;
 }
@@ -134,8 +123,8 @@ TSafeFileWriter::TSafeFileWriter(const std::string& fileName,
   std::string target;
   if (fileName.empty() || !ResolveLinks(FFileSystem, fileName, target))
     throw EFCreateError(fileName);
-  FFolder = FolderOf(target);
-  FName = NameOf(target);
+  FFolder = FolderOfPath(target);
+  FName = NameOfPath(target);
   TFileInfo old;
   bool exists = FFileSystem.Stat(target, /*followLinks=*/false, old) == 0;
   if (exists &&
@@ -183,7 +172,7 @@ bool TSafeFileWriter::RenameKeepsAll(const TFileInfo& old, bool& groupKept) {
 // Makes the temporary file a complete, flushed copy of the old bytes under
 // the copy's name, and points the writes at the target itself.
 void TSafeFileWriter::BeginInPlace(const TFileInfo& old, bool groupKept) {
-  const std::string target = FFolder + "/" + FName;
+  const std::string target = PathInFolder(FFolder, FName);
   int error = 0;
   std::unique_ptr<TWritableFile> inPlace =
       FFileSystem.OpenForWritingInPlace(target, error);
@@ -243,7 +232,7 @@ void TSafeFileWriter::Commit() {
     if (FFile->Flush() != 0) throw EWriteError();
     std::unique_ptr<TWritableFile> file = std::move(FFile);
     if (file->Close() != 0) throw EWriteError();
-    if (FFileSystem.Rename(FTempPath, FFolder + "/" + FName) != 0)
+    if (FFileSystem.Rename(FTempPath, PathInFolder(FFolder, FName)) != 0)
       throw EWriteError();
     FTempPath.clear();
   }
@@ -255,7 +244,7 @@ void TSafeFileWriter::Commit() {
 // Puts the old bytes back from the copy over whatever the target holds now.
 bool TSafeFileWriter::PutBackOldBytes() {
   FFile.reset();  // the handle whose writes failed
-  const std::string target = FFolder + "/" + FName;
+  const std::string target = PathInFolder(FFolder, FName);
   int error = 0;
   std::unique_ptr<TWritableFile> file =
       FFileSystem.OpenForWritingInPlace(target, error);
@@ -294,7 +283,7 @@ void TSafeFileWriter::RemoveLeftovers() {
     if (FFileSystem.ListFolder(FFolder, names) != 0) return;
     for (const std::string& name : names)
       if (IsTemporaryOf(name, FName))
-        FFileSystem.RemoveUnlocked(FFolder + "/" + name);
+        FFileSystem.RemoveUnlocked(PathInFolder(FFolder, name));
   } catch (...) {
   }
 }

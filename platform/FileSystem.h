@@ -115,7 +115,9 @@ class TFileSystem {
   // allow it, and in a shared folder it is this user's or the folder owner's
   // (the kernel's protected_regular rule).
   virtual bool MayWrite(const std::string& path) = 0;
-  // Replaces `to` with `from` in one step.
+  // Replaces `to` with `from` in one step. A system that can replace a file
+  // safely only through a backup name uses `from` followed by "~" for it, so
+  // `from`'s name leaves room for one more byte.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
   // Removes the file unless a process holds it open from CreateTemporary

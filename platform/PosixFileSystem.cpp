@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <random>
 #include <vector>
 
+#include "platform/FilePath.h"
 #include "platform/FileSystem.h"
 #include "platform/PosixPath.h"
+#include "platform/RandomLetters.h"
 
 namespace {
 
@@ -52,11 +52,7 @@ bool TrustedIn(const struct stat& folder, uid_t owner) {
 // following a link at its end.
 int StatWithFolder(const std::string& path, struct stat& folder,
                    struct stat& entry) {
-  size_t slash = path.rfind('/');
-  std::string folderPath = slash == std::string::npos ? "."
-                           : slash == 0               ? "/"
-                                                      : path.substr(0, slash);
-  TPosixPath folderAt(folderPath), at(path);
+  TPosixPath folderAt(FolderOfPath(path)), at(path);
   if (folderAt.Error() != 0) return folderAt.Error();
   if (at.Error() != 0) return at.Error();
   if (fstatat(folderAt.Folder(), folderAt.Name(), &folder, 0) != 0 ||
@@ -152,16 +148,10 @@ class TPosixFileSystem : public TFileSystem {
                                                  const std::string& prefix,
                                                  std::string& path,
                                                  int& error) override {
-    static const char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937_64 random(
-        std::random_device{}() ^
-        static_cast<uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
+    TRandomLetters random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = folder + "/" + prefix;
-      for (size_t i = 0; i < TemporaryLetters; ++i)
-        name += Letters[random() % 62];
+      std::string name =
+          PathInFolder(folder, prefix + random.Next(TemporaryLetters));
       TPosixPath at(name);
       if ((error = at.Error()) != 0) return nullptr;
       // 0666 through the process's mask, as any new file gets.

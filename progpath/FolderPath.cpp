@@ -1,6 +1,13 @@
 #include "progpath/FolderPath.h"
 
-TPathStyle NativePathStyle() { return TPathStyle{"/", '/'}; }
+TPathStyle NativePathStyle() {
+#ifdef _WIN32
+  // The executable's path comes in UTF-8, where no trail byte is a '\'.
+  return TPathStyle{"\\:", '\\'};
+#else
+  return TPathStyle{"/", '/'};
+#endif
+}
 
 std::string FolderCut(const std::string& path, const TPathStyle& style) {
   size_t cut = 0;

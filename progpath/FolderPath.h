@@ -14,7 +14,8 @@ struct TPathStyle {
   bool (*IsLeadByte)(unsigned char) = nullptr;
 };
 
-// Folders of this platform: '/' only.
+// Folders of this platform: cut at '/' on POSIX; at '\' or ':' on Windows,
+// where derived folders end in '\'.
 TPathStyle NativePathStyle();
 
 // The path up to and including its last cut character that is not the trail

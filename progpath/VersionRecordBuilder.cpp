@@ -1,5 +1,6 @@
 #include "progpath/VersionRecordBuilder.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "progpath/ByteSource.h"
@@ -76,6 +77,54 @@ TBytes FixedInfoBytes(const TFixedFileInfo& info) {
   return out;
 }
 
+std::string Hex(uint32_t v, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, v);
+  return text;
+}
+
+std::string VersionParts(const std::array<uint16_t, 4>& v) {
+  return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+         std::to_string(v[2]) + "," + std::to_string(v[3]);
+}
+
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
+         (c >= u'A' && c <= u'F');
+}
+
+// A wide string literal of the script. Anything but plain ASCII goes as a
+// \x escape of four digits; since an escape takes every hex digit that
+// follows it, a hex digit right after one is escaped too.
+std::string WideLiteral(const std::u16string& text) {
+  std::string out = "L\"";
+  bool afterEscape = false;
+  for (char16_t c : text) {
+    bool plain = c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\' &&
+                 !(afterEscape && IsHexDigit(c));
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%04X", unsigned{c});
+      out += escape;
+    }
+    afterEscape = !plain;
+  }
+  return out + "\"";
+}
+
+// A name of the script (a key or a block's code): plain ASCII only.
+std::string NameLiteral(const std::u16string& text) {
+  std::string out = "\"";
+  for (char16_t c : text) {
+    if (c < 0x20 || c >= 0x7F || c == u'"' || c == u'\\')
+      throw std::invalid_argument("a version record name a script cannot hold");
+    out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 void TVersionRecordBuilder::AddString(const std::u16string& blockCode,
@@ -116,4 +165,38 @@ std::vector<uint8_t> TVersionRecordBuilder::Build() const {
   TBytes fixed = FixedInfoBytes(FFixedInfo);
   return Node(u"VS_VERSION_INFO", VersionBinaryType, fixed,
               static_cast<uint16_t>(fixed.size()), sections);
+}
+
+std::string TVersionRecordBuilder::ResourceScript() const {
+  if (FFixedInfo.Date != 0)
+    throw std::invalid_argument("a resource script cannot set a file date");
+  const TFixedFileInfo& f = FFixedInfo;
+  std::string rc = "1 VERSIONINFO\n";
+  rc += "FILEVERSION " + VersionParts(f.FileVersion) + "\n";
+  rc += "PRODUCTVERSION " + VersionParts(f.ProductVersion) + "\n";
+  rc += "FILEFLAGSMASK " + Hex(f.FlagsMask, 1) + "\n";
+  rc += "FILEFLAGS " + Hex(f.Flags, 1) + "\n";
+  rc += "FILEOS " + Hex(f.Os, 1) + "\n";
+  rc += "FILETYPE " + Hex(f.Type, 1) + "\n";
+  rc += "FILESUBTYPE " + Hex(f.Subtype, 1) + "\n";
+  rc += "BEGIN\n";
+  if (!FBlocks.empty()) {
+    rc += "  BLOCK \"StringFileInfo\"\n  BEGIN\n";
+    for (const auto& block : FBlocks) {
+      rc += "    BLOCK " + NameLiteral(block.first) + "\n    BEGIN\n";
+      for (const auto& entry : block.second)
+        rc += "      VALUE " + NameLiteral(entry.first) + ", " +
+              WideLiteral(entry.second) + "\n";
+      rc += "    END\n";
+    }
+    rc += "  END\n";
+  }
+  if (!FTranslations.empty()) {
+    rc += "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\"";
+    for (size_t i = 0; i + 1 < FTranslations.size(); i += 2)
+      rc +=
+          ", " + Hex(uint32_t{FTranslations[i]} | FTranslations[i + 1] << 8, 4);
+    rc += "\n  END\n";
+  }
+  return rc + "END\n";
 }

@@ -32,6 +32,10 @@ class TVersionRecordBuilder {
 
   // Throws std::length_error when the record would not fit its 16-bit length.
   std::vector<uint8_t> Build() const;
+  // The same record as a Windows resource script: a VERSIONINFO statement
+  // with resource id 1, for a resource compiler to build into an executable.
+  // Throws std::invalid_argument for a file date, which a script cannot set.
+  std::string ResourceScript() const;
 
  private:
   using TStrings = std::vector<std::pair<std::u16string, std::u16string>>;

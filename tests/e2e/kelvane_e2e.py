@@ -27,6 +27,7 @@ class Desktop:
     """A private X display with Kelvane running on it."""
 
     POLL = 0.05  # seconds between two looks while waiting
+    deadline = DEADLINE
 
     def __init__(self, work):
         self.work = work
@@ -47,6 +48,18 @@ class Desktop:
 
     def start_once(self, exe):
         work = self.work
+        self.start_display()
+        home = os.path.join(work, "home")
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+        self.before_program()
+        self.kelvane = subprocess.Popen([os.path.abspath(exe)], env=self.env, cwd=work)
+        self.main = self.wait_for_windows("^Kelvane$", 1)[0]
+
+    def start_display(self):
+        """Starts the X server; self.env then names its display."""
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
@@ -57,16 +70,8 @@ class Desktop:
             number = pipe.readline().strip()
         if not number:
             raise Failure("Xvfb did not start")
-        home = os.path.join(work, "home")
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        self.env = dict(os.environ, DISPLAY=":" + number, HOME=home,
-                        XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+        self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.before_program()
-        self.kelvane = subprocess.Popen([os.path.abspath(exe)], env=self.env, cwd=work)
-        self.main = self.wait_for_windows("^Kelvane$", 1)[0]
 
     def before_program(self):
         """Sets up the display before Kelvane starts on it."""
@@ -86,7 +91,7 @@ class Desktop:
 
     def wait_for_windows(self, name, count):
         """The visible windows whose title matches, once there are `count`."""
-        end = time.monotonic() + DEADLINE
+        end = time.monotonic() + self.deadline
         while time.monotonic() < end:
             if self.kelvane.poll() is not None:
                 raise Failure("Kelvane ended with %s" % self.kelvane.returncode)
@@ -131,7 +136,7 @@ class Desktop:
 
     def wait_for_exit(self):
         try:
-            return self.kelvane.wait(DEADLINE)
+            return self.kelvane.wait(self.deadline)
         except subprocess.TimeoutExpired:
             raise Failure("Kelvane did not end")
 

@@ -4,10 +4,14 @@
 // flush or a rename) must leave the grid and the old file as they were.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <functional>
+#endif
 
 #include "grid/FileText.h"
 #include "tests/grid/GridTestSupport.h"
@@ -45,6 +49,11 @@ class FileFaultTest : public ::testing::Test {
     } catch (const EWriteError& e) {
       EXPECT_STREQ("Stream write error", e.what());
     }
+  }
+  // Gives the file at `path` a second name, "second.txt".
+  void SecondName(const std::string& path) {
+    std::filesystem::create_hard_link(FsPath(path),
+                                      FsPath(Folder.Path("second.txt")));
   }
   TTempFolder Folder;
   TFaultyFileSystem Faults;
@@ -112,7 +121,7 @@ TEST_F(FileFaultTest, ShortAndInterruptedWritesSaveEveryByte) {
   EXPECT_GT(Faults.Interruptions, 0);
 
   WriteFile(path, "an old text that is longer than the grid's\r\n");
-  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  SecondName(path);
   Grid.SaveCellsToFile(path);
   EXPECT_EQ(Saved, ReadFile(path));
   EXPECT_EQ(Saved, ReadFile(Folder.Path("second.txt")));
@@ -168,7 +177,7 @@ TEST_P(SaveInPlaceThroughFaults, PutTheOldBytesBack) {
   const std::string old = "an old text that is longer than the grid's\r\n";
   const std::string path = Folder.Path("out.txt");
   WriteFile(path, old);
-  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  SecondName(path);
   GetParam().Inject(Faults);
   SaveFails(GetParam().CreateError);
   EXPECT_EQ(old, ReadFile(path));
@@ -211,7 +220,7 @@ TEST_F(FileFaultTest, WhenTheOldBytesCannotGoBackTheCopyKeepsThem) {
   const std::string old = "an old text that is longer than the grid's\r\n";
   const std::string path = Folder.Path("out.txt");
   WriteFile(path, old);
-  ASSERT_EQ(0, link(path.c_str(), Folder.Path("second.txt").c_str()));
+  SecondName(path);
   Faults.InPlaceSpace = 10;
   Faults.FaultyInPlaceOpens = 2;
   SaveFails(false);
@@ -221,6 +230,7 @@ TEST_F(FileFaultTest, WhenTheOldBytesCannotGoBackTheCopyKeepsThem) {
   EXPECT_EQ(old, ReadFile(Folder.Path(names[0])));
 }
 
+#ifndef _WIN32
 // A user who may not give a file away may still give it its group: the
 // new file then keeps all that the old one had, and replaces it.
 TEST_F(FileFaultTest, AGroupThatCanBeGivenAloneIsKeptByTheRename) {
@@ -237,6 +247,7 @@ TEST_F(FileFaultTest, AGroupThatCanBeGivenAloneIsKeptByTheRename) {
   EXPECT_EQ(65532u, after.st_gid);
   EXPECT_NE(before.st_ino, after.st_ino) << "written in place";
 }
+#endif  // _WIN32: owners and groups are POSIX's
 
 TEST_F(FileFaultTest, ASaveAfterAFailedOneWritesTheGrid) {
   Faults.RenameError = EXDEV;

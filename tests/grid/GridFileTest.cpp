@@ -1,23 +1,33 @@
 // Loading and saving files: what reaches the disk, and that a failure never
 // costs the user the grid or the old file.
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "platform/FilePath.h"
+#include "platform/FileSystem.h"
+#include "tests/grid/GridTestSupport.h"
+
+// Users, permission bits, links, limits and signals of POSIX; the Windows
+// counterparts are in tests/platform.
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <functional>
-
-#include "tests/grid/GridTestSupport.h"
+#endif
 
 namespace {
 
 using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
 
 // Runs the action in a child process, as an unprivileged user when the tests
 // run as root (where permission bits stop no write). Returns its exit code.
@@ -46,6 +56,8 @@ int RunInChild(const std::function<int()>& action, bool unprivileged = true,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+#endif  // _WIN32
+
 // 0 when the action raised an error of type E with the message, 1 when it
 // raised another, 2 when it raised nothing.
 template <class E>
@@ -67,7 +79,7 @@ class GridFileTest : public ::testing::Test {
     Grid.SetColCount(3);
     Grid.SetRowCount(2);
     Fill(Grid, {{"a", "b", "c"}, {"d", "e", "f"}});
-    chmod(Folder.Path().c_str(), 0777);
+    fs::permissions(fs::u8path(Folder.Path()), fs::perms::all);
   }
   std::string Dump() {
     std::string out;
@@ -120,8 +132,6 @@ TEST_F(GridFileTest, LoadEmptiesEveryEarlierCellAndGrowsTheCounts) {
 }
 
 TEST_F(GridFileTest, AFileThatCannotBeReadLeavesTheGridAsItWas) {
-  WriteFile(Folder.Path("secret.txt"), "x");
-  chmod(Folder.Path("secret.txt").c_str(), 0000);
   std::string before = Dump();
   for (const std::string& path :
        {Folder.Path("missing.txt"), Folder.Path(""), ""s}) {
@@ -130,6 +140,9 @@ TEST_F(GridFileTest, AFileThatCannotBeReadLeavesTheGridAsItWas) {
         << path;
     EXPECT_EQ(before, Dump());
   }
+#ifndef _WIN32
+  WriteFile(Folder.Path("secret.txt"), "x");
+  chmod(Folder.Path("secret.txt").c_str(), 0000);
   std::string secret = Folder.Path("secret.txt");
   EXPECT_EQ(0, RunInChild([&] {
               return ExpectError<EFOpenError>(
@@ -139,7 +152,10 @@ TEST_F(GridFileTest, AFileThatCannotBeReadLeavesTheGridAsItWas) {
                          ? 0
                          : 1;
             }));
+#endif
 }
+
+#ifndef _WIN32
 
 TEST_F(GridFileTest, SaveReplacesTheTargetKeepingItsModeAndFollowingLinks) {
   std::string real = Folder.Path("real.txt");
@@ -198,14 +214,25 @@ TEST_F(GridFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EQ(std::vector<std::string>{"data.txt"}, Folder.Names());
 }
 
+#endif  // _WIN32
+
+// The longest path that the test saves to: what POSIX takes, or on Windows
+// far past MAX_PATH (wine puts a folder's path on drive C: inside a longer
+// POSIX path, which must stay within POSIX's limit too).
+#ifdef _WIN32
+constexpr size_t LongestPath = 1024;
+#else
+constexpr size_t LongestPath = 4095;
+#endif
+
 // The names that a save makes beside the target fit wherever the target's
 // name fits: beside a name of 255 bytes, and in a folder whose path leaves
 // just room for the target's name.
 TEST_F(GridFileTest, LongNamesAndPathsSave) {
   std::string deep = Folder.Path();
-  while (deep.size() + 201 < 4095 - 40) {
-    deep += "/" + std::string(200, 'd');
-    ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
+  while (deep.size() + 201 < LongestPath - 40) {
+    deep = PathInFolder(deep, std::string(200, 'd'));
+    ASSERT_TRUE(fs::create_directory(FsPath(deep)));
   }
   std::string cjk;
   for (int i = 0; i < 80; ++i) cjk += "\xe6\xbc\xa2";  // U+6F22
@@ -215,28 +242,30 @@ TEST_F(GridFileTest, LongNamesAndPathsSave) {
   } cases[] = {
       {"a name of 255 bytes", Folder.Path(), std::string(251, 'n') + ".txt"},
       {"a name of 80 CJK characters", Folder.Path(), cjk + ".txt"},
-      {"a path of 4,095 bytes", deep,
-       std::string(4095 - deep.size() - 5, 'p') + ".txt"},
+      {"the longest path", deep,
+       std::string(LongestPath - deep.size() - 5, 'p') + ".txt"},
   };
+  // Listed by the system's own file system: mingw's std::filesystem cannot
+  // list folders past MAX_PATH.
   auto namesIn = [](const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (entry->d_type != DT_DIR) names.push_back(entry->d_name);
-      closedir(dir);
-    }
+    std::vector<std::string> all, names;
+    EXPECT_EQ(0, TFileSystem::Default().ListFolder(folder, all)) << folder;
+    for (const std::string& name : all)
+      if (!fs::is_directory(FsPath(PathInFolder(folder, name))))
+        names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
   };
   enum TTarget { New, Existing, WithSecondName };
   for (const TCase& c : cases) {
-    std::string path = c.Folder + "/" + c.File;
-    std::string second = c.Folder + "/second";
+    std::string path = PathInFolder(c.Folder, c.File);
+    std::string second = PathInFolder(c.Folder, "second");
     for (TTarget target : {New, Existing, WithSecondName}) {
-      unlink(path.c_str());
-      unlink(second.c_str());
+      fs::remove(FsPath(path));
+      fs::remove(FsPath(second));
       if (target != New) WriteFile(path, "the old file");
-      if (target == WithSecondName) link(path.c_str(), second.c_str());
+      if (target == WithSecondName)
+        fs::create_hard_link(FsPath(path), FsPath(second));
       try {
         Grid.SaveCellsToFile(path);
       } catch (const std::exception& e) {
@@ -251,10 +280,12 @@ TEST_F(GridFileTest, LongNamesAndPathsSave) {
       }
       EXPECT_EQ(names, namesIn(c.Folder)) << c.Name << " (" << target << ")";
     }
-    unlink(path.c_str());
-    unlink(second.c_str());
+    fs::remove(FsPath(path));
+    fs::remove(FsPath(second));
   }
 }
+
+#ifndef _WIN32
 
 // What the whole process shares is the program's to set at start-up: a save
 // leaves the signal dispositions and the file mode mask as it found them.
@@ -271,6 +302,8 @@ TEST_F(GridFileTest, ASaveLeavesTheProcessSettingsAlone) {
                    },
                    /*unprivileged=*/false));
 }
+
+#endif  // _WIN32
 
 class TRecordingProgress : public TProgress {
  public:

@@ -2,6 +2,7 @@
 // Fixtures shared by the grid core tests: a grid that records its view hooks,
 // a measurer with fixed character sizes, a scripted clipboard, a temp folder.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,12 @@ class TFakeClipboard : public TClipboard {
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
+// Paths are UTF-8, written as the system writes them.
 class TTempFolder {
  public:
   TTempFolder();
   ~TTempFolder();
-  std::string Path(const std::string& name) const { return FPath + "/" + name; }
+  std::string Path(const std::string& name) const;
   const std::string& Path() const { return FPath; }
   // Names in the folder, sorted.
   std::vector<std::string> Names() const;
@@ -105,6 +107,10 @@ class TTempFolder {
   std::string FPath;
 };
 
+// A UTF-8 path as std::filesystem takes it, also past MAX_PATH on Windows.
+std::filesystem::path FsPath(const std::string& path);
+
+// Paths in UTF-8.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 

@@ -13,7 +13,7 @@ bool ShiftJisLeadByte(unsigned char b) {
 
 const TPathStyle Windows{"\\:", '\\'};
 const TPathStyle WindowsShiftJis{"\\:", '\\', ShiftJisLeadByte};
-const TPathStyle Linux = NativePathStyle();
+const TPathStyle Linux{"/", '/'};
 
 struct TFolderCase {
   const char* Name;

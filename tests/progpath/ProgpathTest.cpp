@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -10,7 +11,9 @@
 
 namespace {
 
+// The scripted paths are POSIX paths on every system.
 const std::string Installed = "/opt/kelvane/bin/kelvane";
+const TPathStyle Posix{"/", '/'};
 
 // Answers the running executable's path from a script, one entry per call
 // (the last one repeats); "throw" raises instead.
@@ -36,11 +39,24 @@ const std::vector<std::string> NoStrings(10);
 const std::vector<std::string> OwnStrings = {"", "", "1.0.1.0", "",        "",
                                              "", "", "",        "1.0.0.0", ""};
 
+// Whether two paths name the same file: the build names the test program by
+// its POSIX path, which Windows under wine gives as a path on a drive.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::u8path(a),
+                                     std::filesystem::u8path(b), error);
+}
+
 TEST(ProgpathTest, StartsWithTheRunningExecutablesRecord) {
   TProgpath progpath(nullptr);
-  std::string executable = KELVANE_TEST_EXECUTABLE;
-  EXPECT_EQ(executable, progpath.ExecutableFile());
-  EXPECT_EQ(executable.substr(0, executable.rfind('/') + 1), progpath.Curr());
+  const std::string executable = progpath.ExecutableFile();
+  EXPECT_TRUE(SameFile(KELVANE_TEST_EXECUTABLE, executable)) << executable;
+  // Folders as this system writes them: "C:\...\" on Windows.
+  const char delimiter = NativePathStyle().Delimiter;
+  ASSERT_NE(std::string::npos, executable.rfind(delimiter)) << executable;
+  EXPECT_EQ(executable.substr(0, executable.rfind(delimiter) + 1),
+            progpath.Curr());
+  EXPECT_EQ(progpath.Curr() + "data" + delimiter, progpath.Data());
   EXPECT_EQ(OwnStrings, Strings(progpath));
   EXPECT_EQ("040904E4", progpath.CountryCode());
   EXPECT_EQ("", progpath.User1());
@@ -51,7 +67,7 @@ TEST(ProgpathTest, StartsWithTheRunningExecutablesRecord) {
 class ProgpathFixtureTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProgpathFixtureTest, ReadsTheBlockOfTheFirstTranslation) {
-  TProgpath progpath(nullptr, Script({Installed}));
+  TProgpath progpath(nullptr, Script({Installed}), Posix);
   progpath.SetExecutableFile(FixturePath("version", GetParam()));
   // "LegalTrademarks" in the record answers the query for "LegalTradeMarks";
   // "Comments" is missing; the other block and translation are not read.
@@ -85,7 +101,7 @@ TEST(ProgpathTest, AssigningTheSameFileReadsItAgain) {
 }
 
 TEST(ProgpathTest, FileWithoutRecordEmptiesOnlyTheVersionStrings) {
-  TProgpath progpath(nullptr, Script({Installed}));
+  TProgpath progpath(nullptr, Script({Installed}), Posix);
   progpath.SetExecutableFile(FixturePath("version", "i686"));
   progpath.SetUser1("one");
   progpath.SetUser2("two");
@@ -115,7 +131,7 @@ TEST(ProgpathTest, RecordWithoutWholeTranslationGivesNoStrings) {
 
   for (const TBytes& record : {none, shortTranslation}) {
     TTempFile file(MakeElf(record, true).File);
-    TProgpath progpath(nullptr, Script({Installed}));
+    TProgpath progpath(nullptr, Script({Installed}), Posix);
     progpath.SetExecutableFile(file.Path());
     EXPECT_EQ(NoStrings, Strings(progpath));
     EXPECT_EQ("", progpath.CountryCode());
@@ -129,7 +145,7 @@ TEST(ProgpathTest, RefreshReturnsToTheRunningExecutable) {
   progpath.SetCurr("elsewhere");
   progpath.SetPrev("elsewhere");
   EXPECT_TRUE(progpath.Refresh());
-  EXPECT_EQ(KELVANE_TEST_EXECUTABLE, progpath.ExecutableFile());
+  EXPECT_TRUE(SameFile(KELVANE_TEST_EXECUTABLE, progpath.ExecutableFile()));
   EXPECT_EQ(OwnStrings, Strings(progpath));
   EXPECT_EQ("040904E4", progpath.CountryCode());
   EXPECT_EQ(curr, progpath.Curr());
@@ -139,13 +155,15 @@ TEST(ProgpathTest, RefreshReturnsToTheRunningExecutable) {
 TEST(ProgpathTest, RefreshStoppedByAnExceptionKeepsWhatItReached) {
   // Construction asks twice; Refresh then asks for the record's path, then
   // for the folders' path.
-  TProgpath failsAtOnce(nullptr, Script({Installed, Installed, "throw"}));
+  TProgpath failsAtOnce(nullptr, Script({Installed, Installed, "throw"}),
+                        Posix);
   EXPECT_FALSE(failsAtOnce.Refresh());
   EXPECT_EQ(Installed, failsAtOnce.ExecutableFile());
   EXPECT_EQ("/opt/kelvane/bin/", failsAtOnce.Curr());
 
   TProgpath failsAtFolders(
-      nullptr, Script({Installed, Installed, "/srv/new/kelvane", "throw"}));
+      nullptr, Script({Installed, Installed, "/srv/new/kelvane", "throw"}),
+      Posix);
   EXPECT_FALSE(failsAtFolders.Refresh());
   EXPECT_EQ("/srv/new/kelvane",
             failsAtFolders.ExecutableFile());  // the record comes first
@@ -154,13 +172,14 @@ TEST(ProgpathTest, RefreshStoppedByAnExceptionKeepsWhatItReached) {
 }
 
 TEST(ProgpathTest, ComputeFoldersDropsExceptionsButTheConstructorDoesNot) {
-  TProgpath progpath(nullptr, Script({Installed, "throw"}));
+  TProgpath progpath(nullptr, Script({Installed, "throw"}), Posix);
   EXPECT_EQ("", progpath.Curr());
   progpath.SetCurr("kept");
   progpath.ComputeFolders();
   EXPECT_EQ("kept", progpath.Curr());
 
-  EXPECT_THROW(TProgpath(nullptr, Script({"throw"})), std::runtime_error);
+  EXPECT_THROW(TProgpath(nullptr, Script({"throw"}), Posix),
+               std::runtime_error);
 }
 
 TEST(ProgpathTest, ClearVersionInfoLeavesTheRestAlone) {

@@ -1,12 +1,10 @@
 #include "TestFiles.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 std::string FixturePath(const std::string& name, const std::string& arch) {
@@ -20,10 +18,14 @@ TBytes ReadBytes(const std::string& path) {
 }
 
 TTempFile::TTempFile(const TBytes& contents) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "progpath-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  FFolder = pattern;
+  namespace fs = std::filesystem;
+  std::mt19937_64 random(std::random_device{}());
+  for (int attempt = 0; attempt < 100 && FFolder.empty(); ++attempt) {
+    fs::path folder =
+        fs::temp_directory_path() / ("progpath-" + std::to_string(random()));
+    if (fs::create_directory(folder)) FFolder = folder.string();
+  }
+  if (FFolder.empty()) throw std::runtime_error("no temporary folder");
   FPath = FFolder + "/file";
   std::ofstream out(FPath, std::ios::binary);
   out.write(reinterpret_cast<const char*>(contents.data()), contents.size());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 
@@ -182,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Class, ElfTest, testing::Values(false, true),
                          });
 
 // The test executable is built like kelvane, with the program's own record.
+const std::u16string OwnStringNames[] = {
+    u"CompanyName",    u"FileDescription", u"FileVersion",      u"InternalName",
+    u"LegalCopyright", u"LegalTrademarks", u"OriginalFilename", u"ProductName",
+    u"ProductVersion", u"Comments"};
+
 TEST(OwnExecutableTest, CarriesTheProgramsRecord) {
   TBytes record = LoadVersionRecord(TFileSource(KELVANE_TEST_EXECUTABLE));
   ASSERT_FALSE(record.empty());
@@ -195,14 +202,31 @@ TEST(OwnExecutableTest, CarriesTheProgramsRecord) {
     EXPECT_EQ(expected[i], ReadLe32(&fixed[4 * i])) << i;
   EXPECT_EQ("\x09\x04\xE4\x04", Value(record, "\\VarFileInfo\\Translation"));
 
-  const std::u16string names[] = {u"CompanyName",      u"FileDescription",
-                                  u"FileVersion",      u"InternalName",
-                                  u"LegalCopyright",   u"LegalTrademarks",
-                                  u"OriginalFilename", u"ProductName",
-                                  u"ProductVersion",   u"Comments"};
   size_t previous = 0;
-  for (const auto& name : names) {
+  for (const auto& name : OwnStringNames) {
     size_t at = NodeOffset(record, name);
+    EXPECT_LT(previous, at) << "strings out of order";
+    previous = at;
+  }
+}
+
+// The resource script that the Windows build compiles into its executable
+// gives the same record as the bytes that the Linux build embeds.
+TEST(OwnExecutableTest, TheResourceScriptGivesTheSameRecord) {
+  TBytes bytes =
+      ReadBytes(std::string(KELVANE_FIXTURE_DIR) + "/kelvane_record.bin");
+  TBytes compiled =
+      LoadVersionRecord(TFileSource(FixturePath("kelvane_record", "x86_64")));
+  ASSERT_FALSE(compiled.empty());
+  EXPECT_EQ(Fixed(bytes), Fixed(compiled));
+  EXPECT_EQ(Value(bytes, "\\VarFileInfo\\Translation"),
+            Value(compiled, "\\VarFileInfo\\Translation"));
+  size_t previous = 0;
+  for (const auto& name : OwnStringNames) {
+    std::string key =
+        "\\StringFileInfo\\040904E4\\" + std::string(name.begin(), name.end());
+    EXPECT_EQ(Value(bytes, key), Value(compiled, key)) << key;
+    size_t at = NodeOffset(compiled, name);
     EXPECT_LT(previous, at) << "strings out of order";
     previous = at;
   }
@@ -212,12 +236,17 @@ TEST(OwnExecutableTest, CarriesTheProgramsRecord) {
 
 TEST(FileVersionInfoSizeTest, FilesWithoutRecordHaveSizeZero) {
   TTempFile text({'h', 'e', 'l', 'l', 'o', '\n'});
+  std::vector<std::string> paths = {"", text.Folder() + "/missing",
+                                    text.Folder(), text.Path(),
+                                    FixturePath("norecord", "i686")};
+#ifdef _WIN32
+  paths.push_back("NUL");  // a device
+#else
   std::string fifo = text.Folder() + "/fifo";
   ASSERT_EQ(
       0, mkfifo(fifo.c_str(), 0600));  // opening it must not wait for a writer
-  const std::string paths[] = {
-      "",   text.Folder() + "/missing",     text.Folder(), text.Path(),
-      fifo, FixturePath("norecord", "i686")};
+  paths.push_back(fifo);
+#endif
   for (const auto& path : paths)
     EXPECT_EQ(0u, FileVersionInfoSize(path)) << path;
 }

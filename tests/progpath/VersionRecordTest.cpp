@@ -119,6 +119,53 @@ TEST_F(VersionRecordTest, NodeLengthsThatCannotBeWalked) {
   EXPECT_EQ(4u, Query(longValue, "\\VarFileInfo\\Translation").size());
 }
 
+// What a resource compiler reads: every value as a wide string, anything but
+// plain ASCII escaped, and a hex digit after an escape escaped too, since the
+// escape would take it.
+TEST(VersionRecordBuilderTest, WritesTheRecordAsAResourceScript) {
+  TVersionRecordBuilder builder;
+  TFixedFileInfo fixed;
+  fixed.FileVersion = {1, 0, 1, 0};
+  fixed.ProductVersion = {2, 3, 4, 65535};
+  fixed.FlagsMask = 0x3F;
+  fixed.Os = 4;
+  fixed.Type = 1;
+  builder.SetFixedInfo(fixed);
+  builder.AddString(u"040904E4", u"CompanyName", u"Gr\u00FC\u00DFe");
+  builder.AddString(u"040904E4", u"Comments", u"say \"hi\" \\9");
+  builder.AddString(u"040904E4", u"ProductName", u"");
+  builder.AddTranslation(0x0409, 0x04E4);
+  EXPECT_EQ(R"(1 VERSIONINFO
+FILEVERSION 1,0,1,0
+PRODUCTVERSION 2,3,4,65535
+FILEFLAGSMASK 0x3F
+FILEFLAGS 0x0
+FILEOS 0x4
+FILETYPE 0x1
+FILESUBTYPE 0x0
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904E4"
+    BEGIN
+      VALUE "CompanyName", L"Gr\x00FC\x00DF\x0065"
+      VALUE "Comments", L"say \x0022hi\x0022 \x005C\x0039"
+      VALUE "ProductName", L""
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x0409, 0x04E4
+  END
+END
+)",
+            builder.ResourceScript());
+
+  fixed.Date = 1;
+  builder.SetFixedInfo(fixed);
+  EXPECT_THROW(builder.ResourceScript(), std::invalid_argument);
+}
+
 TEST(VersionRecordBuilderTest, RecordTooLongForItsLengthField) {
   TVersionRecordBuilder builder;
   builder.AddString(u"040904E4", u"Comments", std::u16string(40000, u'x'));
