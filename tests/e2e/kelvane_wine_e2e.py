@@ -61,6 +61,20 @@ class WineDesktop(Desktop):
             subprocess.run([WINE_RUN, "--server", "-k"])
         super().close()
 
+    def wait_until_still(self):
+        """Waits until the screen stops changing: the command that a dialog
+        started has ended and its last repaint is on the screen."""
+        end = time.monotonic() + self.deadline
+        last = None
+        while time.monotonic() < end:
+            now = subprocess.run(["xwd", "-root", "-silent"], env=self.env,
+                                 capture_output=True).stdout
+            if now == last:
+                return
+            last = now
+            time.sleep(0.5)
+        raise Failure("the screen did not settle")
+
     def answer_file_dialog(self, title, path):
         """Types a path into the file dialog that the menu opened. Wine's
         dialogs have no title (Windows' own say "Open" and "Save As"): the
@@ -95,8 +109,7 @@ def open_save_as(desk, work):
     write(path, TABLE)
     desk.menu("f", "o")
     desk.answer_file_dialog("Open", windows_path(path))
-    desk.focus(desk.main)
-    desk.wait_for_windows("^Kelvane$", 1)
+    desk.wait_until_still()
     desk.screenshot(os.path.join(work, "open.png"))
     desk.menu("f", "a")
     copy = os.path.join(work, "copy.txt")
