@@ -21,8 +21,8 @@
 #include "app/Unit1.h"
 #include "app/UserInterface.h"
 #include "bench/DataGenerator.h"
+#include "bench/ProcessMemory.h"
 #include "sheet/QtClipboard.h"
-#include "bench/PeakMemory.h"
 #include "sheet/SheetGrid.h"
 
 namespace {
@@ -84,32 +84,6 @@ double PaintMilliseconds(QWidget* viewport) {
   timer.start();
   viewport->render(&image);
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// Resident memory now and at its peak, in MB, from the kernel's own record.
-struct TMemory {
-  double RssMb = 0, PeakMb = 0;
-};
-
-TMemory Memory() {
-  TMemory memory;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) memory.RssMb = std::atof(&line[6]) / 1024;
-    if (line.rfind("VmHWM:", 0) == 0)
-      memory.PeakMb = std::atof(&line[6]) / 1024;
-  }
-  return memory;
-}
-
-// Starts a new peak at the present resident size, so that each step's peak
-// is its own. False where the kernel does not allow it.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
 }
 
 void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
