@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -23,11 +25,35 @@
 #include "tests/app/WindowState.h"
 #include "tests/grid/GridTestSupport.h"
 
+// Qt paints large areas on the threads of its global pool and waits for
+// them; a thread that cannot start under a test's memory limit would make
+// that wait last forever. So the pool's threads are started while there is
+// room, and kept.
+inline void StartQtPoolThreads() {
+  static bool started = [] {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Outlive the tasks, which may still be leaving acquire() on return.
+    static QSemaphore running, release;
+    const int count = pool->maxThreadCount();
+    for (int i = 0; i < count; ++i)
+      pool->start([&] {
+        running.release();
+        release.acquire();
+      });
+    running.acquire(count);  // every task on a thread of its own
+    release.release(count);
+    return true;
+  }();
+  (void)started;
+}
+
 class TWindowFixture {
  public:
   TWindowFixture()
       : FUi(std::make_unique<TScriptedUserInterface>()),
         FForm(std::make_unique<TForm1>(*FUi)) {
+    StartQtPoolThreads();
     static_cast<TApplication*>(qApp)->SetUserInterface(FUi.get());
     // Commands run as another user must reach the folder.
     chmod(Folder.Path().c_str(), 0777);
