@@ -6,6 +6,7 @@
 
 #include "grid/GridErrors.h"
 #include "grid/Worker.h"
+#include "platform/FileIo.h"
 
 namespace {
 
@@ -16,13 +17,10 @@ constexpr size_t ParallelReadFrom = size_t(32) << 20;
 // or ends before `to`.
 bool ReadRange(TReadableFile& file, char* data, size_t from, size_t to,
                TProgress* progress, size_t total) {
-  while (from < to) {
+  for (size_t piece; from < to; from += piece) {
     if (progress) progress->Progress(from, total);
-    TIoResult read =
-        file.ReadAt(from, data + from, std::min(ReadPiece, to - from));
-    if (read.Error == EINTR) continue;
-    if (read.Error != 0 || read.Bytes == 0) return false;
-    from += read.Bytes;
+    piece = std::min(ReadPiece, to - from);
+    if (ReadFully(file, from, data + from, piece) != 0) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridErrors.h"
+#include "platform/FileIo.h"
 #include "platform/FilePath.h"
 
 namespace {
@@ -34,12 +35,16 @@ std::string StemOf(const std::string& name, size_t limit) {
   return name.substr(0, keep) + tail;
 }
 
-// The longest names that the names beside the target are made to fit: the
-// common limit, and the target's own length for a file system whose limit
-// is lower.
-std::vector<size_t> NameLimits(const std::string& name) {
-  if (name.size() < MaxName) return {MaxName, name.size()};
-  return {MaxName};
+// The starts of the target's temporary names: one made to fit the common
+// limit of a name's length, and, for a file system whose limit is lower, one
+// no longer than the target's own name.
+std::vector<std::string> TemporaryPrefixes(const std::string& name) {
+  std::vector<size_t> limits = {MaxName};
+  if (name.size() < MaxName) limits.push_back(name.size());
+  std::vector<std::string> prefixes;
+  for (size_t limit : limits)
+    prefixes.push_back("." + StemOf(name, limit) + TemporaryMark);
+  return prefixes;
 }
 
 bool IsLetterOrDigit(char c) {
@@ -47,10 +52,11 @@ bool IsLetterOrDigit(char c) {
          (c >= '0' && c <= '9');
 }
 
-// True when `name` is a temporary file of a save of the target `target`.
-bool IsTemporaryOf(const std::string& name, const std::string& target) {
-  for (size_t limit : NameLimits(target)) {
-    std::string prefix = "." + StemOf(target, limit) + TemporaryMark;
+// True when `name` is a temporary file of a save: one of `prefixes` and its
+// random letters.
+bool IsTemporaryOf(const std::string& name,
+                   const std::vector<std::string>& prefixes) {
+  for (const std::string& prefix : prefixes) {
     if (name.size() == prefix.size() + Letters &&
         name.compare(0, prefix.size(), prefix) == 0 &&
         std::all_of(name.begin() + static_cast<ptrdiff_t>(prefix.size()),
@@ -88,19 +94,6 @@ bool ResolveLinks(TFileSystem& fileSystem, std::string path,
   return false;
 }
 
-// Writes all the bytes through short writes and interruptions.
-int WriteAll(TWritableFile& file, const char* data, size_t size) {
-  while (size > 0) {
-    TIoResult written = file.Write(data, size);
-    if (written.Error == EINTR) continue;
-    if (written.Error != 0) return written.Error;
-    if (written.Bytes == 0) return EIO;
-    data += written.Bytes;
-    size -= written.Bytes;
-  }
-  return 0;
-}
-
 // Copies every byte of `from` to `to`, counting them in `copied`.
 int CopyBytes(TReadableFile& from, TWritableFile& to, uint64_t& copied) {
   std::vector<char> buffer(CopyPiece);
@@ -132,9 +125,9 @@ TSafeFileWriter::TSafeFileWriter(const std::string& fileName,
     throw EFCreateError(fileName);
 
   int error = 0;
-  for (size_t limit : NameLimits(FName)) {
-    FFile = FFileSystem.CreateTemporary(
-        FFolder, "." + StemOf(FName, limit) + TemporaryMark, FTempPath, error);
+  FTemporaryPrefixes = TemporaryPrefixes(FName);
+  for (const std::string& prefix : FTemporaryPrefixes) {
+    FFile = FFileSystem.CreateTemporary(FFolder, prefix, FTempPath, error);
     if (FFile || error != ENAMETOOLONG) break;
   }
   if (!FFile) throw EFCreateError(fileName);
@@ -282,7 +275,7 @@ void TSafeFileWriter::RemoveLeftovers() {
     std::vector<std::string> names;
     if (FFileSystem.ListFolder(FFolder, names) != 0) return;
     for (const std::string& name : names)
-      if (IsTemporaryOf(name, FName))
+      if (IsTemporaryOf(name, FTemporaryPrefixes))
         FFileSystem.RemoveUnlocked(PathInFolder(FFolder, name));
   } catch (...) {
   }

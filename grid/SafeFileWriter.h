@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -67,6 +68,7 @@ class TSafeFileWriter {
   std::string FFileName;  // as the user gave it, for errors
   std::string FFolder;    // of the file that the links lead to
   std::string FName;      // of that file within its folder
+  std::vector<std::string> FTemporaryPrefixes;  // longest first
   std::string FTempPath;  // the temporary file while it has this name
   std::string FCopyPath;  // the copy of the old bytes while writing in place
   std::unique_ptr<TWritableFile> FFile;  // the temporary file or the target

@@ -129,6 +129,28 @@ TEST_F(FileFaultTest, ShortAndInterruptedWritesSaveEveryByte) {
             Folder.Names());
 }
 
+// Where the file system takes no name longer than the target's own, the
+// save falls back to a shorter temporary name; a leftover under that name, as
+// a killed save leaves it, goes with the next save.
+TEST_F(FileFaultTest, ShortTemporaryNamesWhereLongOnesDoNotFit) {
+  const std::string name = std::string(96, 'n') + ".txt";
+  const std::string path = Folder.Path(name);
+  WriteFile(path, "the old file\r\n");
+  Faults.MaxNameLength = name.size();
+  Grid.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{name}, Folder.Names());
+
+  const std::string leftover = Faults.LastTemporaryPath;
+  ASSERT_FALSE(leftover.empty());
+  EXPECT_LE(FsPath(leftover).filename().u8string().size(),
+            Faults.MaxNameLength);
+  WriteFile(leftover, "a killed save's text");
+  Grid.SaveCellsToFile(path);
+  EXPECT_EQ(Saved, ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{name}, Folder.Names());
+}
+
 struct TSaveCase {
   const char* Name;
   std::function<void(TFaultyFileSystem&)> Inject;

@@ -30,6 +30,12 @@ class TFaultyFileSystem : public TFileSystem {
   // ENOSPC.
   uint64_t DiskSpace = UINT64_MAX;
   int CreateError = 0, FlushError = 0, CloseError = 0, RenameError = 0;
+  // The longest name that a file in a folder may have, as on a file system
+  // whose limit is lower than the common one; a longer temporary name fails
+  // with ENAMETOOLONG.
+  size_t MaxNameLength = SIZE_MAX;
+  // The path of the last temporary file made.
+  std::string LastTemporaryPath;
   // A file opened for writing in place: it cannot be opened; it takes this
   // many bytes before a write fails with ENOSPC (where the new text is
   // longer than the old); its flush, cut or close fails. The faults hit the
@@ -43,7 +49,6 @@ class TFaultyFileSystem : public TFileSystem {
   bool RefuseOwnerChange = false;
 
   std::atomic<int> Interruptions{0};
-  std::atomic<int> Renames{0};
 
   std::unique_ptr<TReadableFile> OpenForReading(const std::string& path,
                                                 int& error) override {
@@ -55,12 +60,13 @@ class TFaultyFileSystem : public TFileSystem {
                                                  const std::string& prefix,
                                                  std::string& path,
                                                  int& error) override {
-    if (CreateError != 0) {
-      error = CreateError;
+    if (CreateError != 0 || prefix.size() + TemporaryLetters > MaxNameLength) {
+      error = CreateError != 0 ? CreateError : ENAMETOOLONG;
       return nullptr;
     }
     auto file = FReal.CreateTemporary(folder, prefix, path, error);
     if (!file) return nullptr;
+    LastTemporaryPath = path;
     return std::make_unique<TWritable>(*this, std::move(file), false);
   }
   std::unique_ptr<TWritableFile> OpenForWritingInPlace(const std::string& path,
@@ -87,7 +93,6 @@ class TFaultyFileSystem : public TFileSystem {
     return FReal.MayWrite(path);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    ++Renames;
     return RenameError != 0 ? RenameError : FReal.Rename(from, to);
   }
   int Remove(const std::string& path) override { return FReal.Remove(path); }
@@ -107,7 +112,8 @@ class TFaultyFileSystem : public TFileSystem {
 
  private:
   // Whether this call is interrupted: every other call when asked, so that
-  // the retry goes through. Per file, as a read may run on two threads.
+  // the retry goes through. Tracked per thread for reads, as a file may be
+  // read on two threads at once, and per file for writes.
   bool Interrupt(bool& interruptedLast) {
     if (!InterruptEveryCall) return false;
     interruptedLast = !interruptedLast;
