@@ -22,7 +22,6 @@
 struct TFileInfo {
   enum class TKind { Regular, Directory, Link, Other };
   TKind Kind = TKind::Other;
-  uint64_t Size = 0;
   uint32_t Mode = 0;  // permission bits, setuid, setgid and sticky included
   uint32_t Owner = 0, Group = 0;
   uint64_t Links = 1;  // names of the file

@@ -31,7 +31,6 @@ void Describe(const struct stat& st, bool hasAccessList, TFileInfo& info) {
               : S_ISDIR(st.st_mode) ? TFileInfo::TKind::Directory
               : S_ISLNK(st.st_mode) ? TFileInfo::TKind::Link
                                     : TFileInfo::TKind::Other;
-  info.Size = static_cast<uint64_t>(st.st_size);
   info.Mode = st.st_mode & 07777;
   info.Owner = st.st_uid;
   info.Group = st.st_gid;

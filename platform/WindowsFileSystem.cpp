@@ -90,7 +90,6 @@ int Describe(HANDLE handle, TFileInfo& info) {
   info.Kind = IsSymbolicLink(handle, attributes) ? TFileInfo::TKind::Link
               : folder                           ? TFileInfo::TKind::Directory
                                                  : TFileInfo::TKind::Regular;
-  info.Size = uint64_t{about.nFileSizeHigh} << 32 | about.nFileSizeLow;
   info.Mode = (attributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666) |
               (folder ? 0111 : 0);
   info.Links = about.nNumberOfLinks;
@@ -220,7 +219,9 @@ class TWindowsFileSystem : public TFileSystem {
 
   std::unique_ptr<TWritableFile> OpenForWritingInPlace(const std::string& path,
                                                        int& error) override {
-    // Readable too, so that the old bytes can be read beside this handle.
+    // Readable too: telling what the file is reads its attributes, which
+    // write access alone does not allow. The old bytes are read through a
+    // handle of their own, which the sharing lets in.
     THandle file(Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, error));
     if (!file.Valid()) return nullptr;
