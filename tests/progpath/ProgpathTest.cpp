@@ -127,7 +127,7 @@ TEST(ProgpathTest, RecordWithoutWholeTranslationGivesNoStrings) {
   TBytes none = builder.Build();
   builder.AddTranslation(0x0409, 0x04E4);
   TBytes shortTranslation = builder.Build();
-  Poke16(shortTranslation, NodeOffset(shortTranslation, u"Translation") + 2, 2);
+  Poke(shortTranslation, NodeOffset(shortTranslation, u"Translation") + 2, 2, 2);
 
   for (const TBytes& record : {none, shortTranslation}) {
     TTempFile file(MakeElf(record, true).File);

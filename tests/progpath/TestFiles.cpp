@@ -33,14 +33,10 @@ TTempFile::TTempFile(const TBytes& contents) {
 
 TTempFile::~TTempFile() { std::filesystem::remove_all(FFolder); }
 
-namespace {
-
-void Put(TBytes& bytes, size_t offset, uint64_t value, int size) {
+void Poke(TBytes& bytes, size_t offset, uint64_t value, int size) {
   for (int i = 0; i < size; ++i)
     bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
 }
-
-}  // namespace
 
 TElfLayout MakeElf(const TBytes& contents, bool is64,
                    const std::string& sectionName) {
@@ -57,31 +53,27 @@ TElfLayout MakeElf(const TBytes& contents, bool is64,
   std::copy(names.begin(), names.end(), file.begin() + namesAt);
   const uint8_t ident[] = {0x7F, 'E', 'L', 'F', uint8_t(is64 ? 2 : 1), 1, 1};
   std::copy(std::begin(ident), std::end(ident), file.begin());
-  Put(file, 16, 2, 2);              // an executable
-  Put(file, 18, is64 ? 62 : 3, 2);  // x86-64 or i386
-  Put(file, 20, 1, 4);
-  Put(file, is64 ? 0x28 : 0x20, tableAt, is64 ? 8 : 4);
-  Put(file, is64 ? 0x34 : 0x28, headerSize, 2);
-  Put(file, is64 ? 0x3A : 0x2E, entrySize, 2);
-  Put(file, is64 ? 0x3C : 0x30, 3, 2);
-  Put(file, is64 ? 0x3E : 0x32, 1, 2);  // the name table is section 1
+  Poke(file, 16, 2, 2);              // an executable
+  Poke(file, 18, is64 ? 62 : 3, 2);  // x86-64 or i386
+  Poke(file, 20, 1, 4);
+  Poke(file, is64 ? 0x28 : 0x20, tableAt, is64 ? 8 : 4);
+  Poke(file, is64 ? 0x34 : 0x28, headerSize, 2);
+  Poke(file, is64 ? 0x3A : 0x2E, entrySize, 2);
+  Poke(file, is64 ? 0x3C : 0x30, 3, 2);
+  Poke(file, is64 ? 0x3E : 0x32, 1, 2);  // the name table is section 1
 
   auto section = [&](size_t index, uint32_t name, uint32_t type, size_t offset,
                      size_t size) {
     size_t at = tableAt + index * entrySize;
-    Put(file, at, name, 4);
-    Put(file, at + 4, type, 4);
-    Put(file, at + (is64 ? 24 : 16), offset, is64 ? 8 : 4);
-    Put(file, at + (is64 ? 32 : 20), size, is64 ? 8 : 4);
+    Poke(file, at, name, 4);
+    Poke(file, at + 4, type, 4);
+    Poke(file, at + (is64 ? 24 : 16), offset, is64 ? 8 : 4);
+    Poke(file, at + (is64 ? 32 : 20), size, is64 ? 8 : 4);
     return at;
   };
   section(1, 1, 3, namesAt, names.size());  // a string table
   size_t at = section(2, 11, 1, contentsAt, contents.size());
   return {file, at};
-}
-
-void Poke16(TBytes& bytes, size_t offset, uint16_t value) {
-  Put(bytes, offset, value, 2);
 }
 
 size_t NodeOffset(const TBytes& record, const std::u16string& name) {

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "progpath/ByteSource.h"
 #include "progpath/ElfVersionSection.h"
-
-using TBytes = std::vector<uint8_t>;
 
 // A PE fixture made by the build from fixtures/<name>.rc, e.g.
 // FixturePath("version", "i686").
@@ -35,7 +34,7 @@ struct TElfLayout {
 TElfLayout MakeElf(const TBytes& contents, bool is64,
                    const std::string& sectionName = VersionSectionName);
 
-// Overwrites the 16-bit little-endian word at "offset".
-void Poke16(TBytes& bytes, size_t offset, uint16_t value);
+// Overwrites the `size` bytes at `offset` with `value`, little-endian.
+void Poke(TBytes& bytes, size_t offset, uint64_t value, int size);
 // The offset of the first node of a version record named "name".
 size_t NodeOffset(const TBytes& record, const std::u16string& name);

@@ -33,11 +33,6 @@ std::string Value(const TBytes& record, const std::string& key) {
   return VerQueryValue(record, key, value) ? value.Bytes : "(none)";
 }
 
-void Put32(TBytes& bytes, size_t offset, uint32_t value) {
-  Poke16(bytes, offset, static_cast<uint16_t>(value));
-  Poke16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
-}
-
 // Every prefix of "file" holds either the whole record or none of it.
 void ExpectWholeRecordOrNone(const TBytes& file, const TBytes& record) {
   for (size_t size = 0; size <= file.size(); ++size) {
@@ -95,23 +90,23 @@ TEST_P(PeFixtureTest, TruncatedImageGivesTheWholeRecordOrNone) {
 
 TEST_P(PeFixtureTest, HeadersThatLeadOutsideGiveNoRecord) {
   const TPatchCase cases[] = {
-      {"PeHeaderPastTheEnd", [](TBytes& f) { Put32(f, 0x3C, 0xFFFFFFF0); }},
+      {"PeHeaderPastTheEnd", [](TBytes& f) { Poke(f, 0x3C, 0xFFFFFFF0, 4); }},
       {"NoPeSignature", [&](TBytes& f) { f[PeHeader()] = 'X'; }},
       {"UnknownOptionalHeader",
-       [&](TBytes& f) { Poke16(f, OptionalHeader(), 0x999); }},
+       [&](TBytes& f) { Poke(f, OptionalHeader(), 0x999, 2); }},
       {"OptionalHeaderPastTheEnd",
-       [&](TBytes& f) { Poke16(f, PeHeader() + 20, 0xFFFF); }},
+       [&](TBytes& f) { Poke(f, PeHeader() + 20, 0xFFFF, 2); }},
       {"ResourcesInNoSection",
-       [&](TBytes& f) { Put32(f, ResourceDirectoryEntry(), 0x7FFFFFF0); }},
+       [&](TBytes& f) { Poke(f, ResourceDirectoryEntry(), 0x7FFFFFF0, 4); }},
       {"EntryCountsPastTheEnd",
        [&](TBytes& f) {
-         Poke16(f, ResourceSectionOffset() + 12, 0xFFFF);
-         Poke16(f, ResourceSectionOffset() + 14, 0xFFFF);
+         Poke(f, ResourceSectionOffset() + 12, 0xFFFF, 2);
+         Poke(f, ResourceSectionOffset() + 14, 0xFFFF, 2);
        }},
       {"TypeEntryPointsPastTheEnd",
        [&](TBytes& f) {
-         Put32(f, ResourceSectionOffset() + 16 + 4,
-               0xFFFFFFF0);  // the only type: 16
+         Poke(f, ResourceSectionOffset() + 16 + 4,
+               0xFFFFFFF0, 4);  // the only type: 16
        }},
   };
   for (const auto& c : cases) {
@@ -152,12 +147,12 @@ TEST_P(ElfTest, SectionsThatGiveNoRecord) {
       {"UnknownClass", [](TBytes& f) { f[4] = 3; }},
       {"NoBits", [&](TBytes& f) { f[FElf.SectionHeader + 4] = 8; }},
       {"SectionPastTheEnd",
-       [&](TBytes& f) { Put32(f, offsetField, f.size() - 8); }},
-      {"NameTablePastCount", [&](TBytes& f) { Poke16(f, namesIndex, 3); }},
+       [&](TBytes& f) { Poke(f, offsetField, f.size() - 8, 4); }},
+      {"NameTablePastCount", [&](TBytes& f) { Poke(f, namesIndex, 3, 2); }},
       {"NamePastNameTable",
-       [&](TBytes& f) { Put32(f, FElf.SectionHeader, 0xFFFF); }},
+       [&](TBytes& f) { Poke(f, FElf.SectionHeader, 0xFFFF, 4); }},
       {"SectionTablePastTheEnd",
-       [&](TBytes& f) { Put32(f, Is64() ? 0x28 : 0x20, 0xFFFFFF00); }},
+       [&](TBytes& f) { Poke(f, Is64() ? 0x28 : 0x20, 0xFFFFFF00, 4); }},
   };
   for (const auto& c : cases) {
     TBytes file = FElf.File;

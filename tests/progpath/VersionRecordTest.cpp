@@ -97,7 +97,7 @@ TEST_F(VersionRecordTest, StringWithoutNulIsEmpty) {
   // Turn the NUL after "Acme" into a letter: no NUL is left inside its node.
   size_t node = NodeOffset(FRecord, u"CompanyName");
   size_t nul = node + ReadLe16(&FRecord[node]) - 2;
-  Poke16(FRecord, nul, 'x');
+  Poke(FRecord, nul, 'x', 2);
   EXPECT_EQ("", Query("\\StringFileInfo\\040904E4\\CompanyName"));
   EXPECT_EQ("", Query("\\StringFileInfo\\040904E4\\Comments"));
 }
@@ -105,17 +105,17 @@ TEST_F(VersionRecordTest, StringWithoutNulIsEmpty) {
 TEST_F(VersionRecordTest, NodeLengthsThatCannotBeWalked) {
   size_t company = NodeOffset(FRecord, u"CompanyName");
   TBytes zero = FRecord;
-  Poke16(zero, company, 0);  // the walk cannot step past it
+  Poke(zero, company, 0, 2);  // the walk cannot step past it
   EXPECT_EQ("(none)", Query(zero, "\\StringFileInfo\\040904E4\\Comments"));
   EXPECT_EQ(Translation, Query(zero, "\\VarFileInfo\\Translation"));
 
   TBytes longer = FRecord;
-  Poke16(longer, company, 0xFFFF);  // cut at its block's end
+  Poke(longer, company, 0xFFFF, 2);  // cut at its block's end
   EXPECT_EQ("Acme", Query(longer, "\\StringFileInfo\\040904E4\\CompanyName"));
 
   TBytes longValue = FRecord;
   size_t translation = NodeOffset(FRecord, u"Translation");
-  Poke16(longValue, translation + 2, 0xFFFF);  // value length past the record
+  Poke(longValue, translation + 2, 0xFFFF, 2);  // value length past the record
   EXPECT_EQ(4u, Query(longValue, "\\VarFileInfo\\Translation").size());
 }
 
