@@ -43,7 +43,7 @@ QString SvgOf(const QImage& icon) {
 }
 
 bool WriteBytes(const char* path, const QByteArray& bytes) {
-  QFile file(QString::fromLocal8Bit(path));
+  QFile file(QFile::decodeName(path));
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
          file.flush();
 }
@@ -56,7 +56,7 @@ bool EndsWith(const char* text, const char* end) {
 bool WriteIcon(const char* path) {
   const QImage icon = KelvaneIconImage();
   if (EndsWith(path, ".png"))
-    return icon.save(QString::fromLocal8Bit(path), "PNG");
+    return icon.save(QFile::decodeName(path), "PNG");
   if (EndsWith(path, ".svg")) return WriteBytes(path, SvgOf(icon).toUtf8());
   if (EndsWith(path, ".ico")) return WriteBytes(path, IcoFileOf(icon));
   return false;
