@@ -51,7 +51,11 @@ class TBenchUserInterface : public TUserInterface {
     if (text.rfind("Warning", 0) == 0) ++Warnings;
     LastMessage = text;
   }
-  void ShowError(const std::string& text) override { LastMessage = text; }
+  // An error box is what a person would see instead of the figures.
+  void ShowError(const std::string& text) override {
+    LastMessage = text;
+    std::fprintf(stderr, "kelvane-bench: error box: %s\n", text.c_str());
+  }
 };
 
 // Times the steps of File > Open as the window reports them.

@@ -81,10 +81,16 @@ def fills_screen(desk):
     found = settled_geometry(desk, ((0, 0), SCREEN))
     if found != ((0, 0), SCREEN):
         raise Failure("the window is at %s, expected the whole screen %s" % (found, SCREEN))
-    # What shows in the far corner is the window, not the bare display.
-    corner = pixel(desk, SCREEN[0] - 1, SCREEN[1] - 1)
-    if corner in ("black", "srgb(0,0,0)", ""):
-        raise Failure("the display's corner shows %r, not the window" % corner)
+    # What shows in the far corner is the window, not the bare display, once
+    # the window has drawn itself at its new size (late on a busy machine).
+    end = time.monotonic() + DEADLINE
+    while True:
+        corner = pixel(desk, SCREEN[0] - 1, SCREEN[1] - 1)
+        if corner not in ("black", "srgb(0,0,0)", ""):
+            return
+        if time.monotonic() > end:
+            raise Failure("the display's corner shows %r, not the window" % corner)
+        time.sleep(0.1)
 
 
 def left_to_window_manager(desk):
