@@ -207,6 +207,9 @@ int Open(int argc, char** argv) {
         ui.LastMessage == "File Saved!" && SameFiles(ui.OpenName, ui.SaveName);
   }
 
+  // Open's and save's peak, before the clipboard's steps raise it.
+  const double openSavePeak = PeakMemoryMegabytes();
+
   // Select everything outside the headings, copy it, paste it back over the
   // same selection, cut it.
   TSheetGrid* grid = form.SG;
@@ -237,7 +240,7 @@ int Open(int argc, char** argv) {
       static_cast<long long>(in.tellg()), form.SG->RowCount(),
       form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
       timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
-      paintTop, paintEnd, PeakMemoryMegabytes());
+      paintTop, paintEnd, openSavePeak);
   std::printf(
       ",\"copied_mb\":%.1f,\"grid_rss_mb\":%.1f,\"peaks_reset\":%s,"
       "\"copy_s\":%.3f,\"copy_peak_mb\":%.1f,\"copy_rss_mb\":%.1f,"
