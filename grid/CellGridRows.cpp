@@ -8,6 +8,7 @@
 
 #include "grid/CellGrid.h"
 #include "grid/RowText.h"
+#include "platform/MemoryPages.h"
 
 namespace {
 
@@ -152,9 +153,11 @@ bool TCellGrid::RewriteRows(TCellRange range,
   // places of its cells to be noted.
   size_t offset = 0;
   uint64_t done = 0;
+  TPagesAhead pages(bytes, static_cast<size_t>(bound));
   forEachRow([&](int32_t row, const TNewCells& cells) {
     if (FProgress && done % ProgressRows == 0) FProgress->Progress(done, rows);
     ++done;
+    pages.Reached(offset);
     std::string_view line;  // stays empty for an empty row
     const bool owned = !FStore.RowLine(row, line) && FStore.IsOwnedRow(row);
     std::optional<TNewLine> newLine;

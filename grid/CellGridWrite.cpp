@@ -6,6 +6,7 @@
 #include "grid/CellGrid.h"
 #include "grid/RowText.h"
 #include "grid/SafeFileWriter.h"
+#include "platform/MemoryPages.h"
 
 namespace {
 
@@ -35,11 +36,13 @@ std::string TCellGrid::GridTextBlock(char separator, TCellRange range) const {
   if (bound > SIZE_MAX / 2) throw std::bad_alloc();
   std::string block;
   block.reserve(static_cast<size_t>(bound));
+  TPagesAhead pages(block.data(), block.capacity());
   RowText::TStringSink sink{block};
   for (int64_t row = range.Top; row <= range.Bottom; ++row) {
     if (FProgress && (row - range.Top) % ProgressRows == 0)
       FProgress->Progress(static_cast<uint64_t>(row - range.Top),
                           static_cast<uint64_t>(range.Bottom - range.Top + 1));
+    pages.Reached(block.size());
     RowText::WriteCells(FStore, static_cast<int32_t>(row), range.Left,
                         range.Right, separator, /*pad=*/true, sink);
     sink.Append(GridText::RowEnd);

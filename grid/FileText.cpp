@@ -7,6 +7,7 @@
 #include "grid/GridErrors.h"
 #include "grid/Worker.h"
 #include "platform/FileIo.h"
+#include "platform/MemoryPages.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool ReadRange(TReadableFile& file, char* data, size_t from, size_t to,
   for (size_t piece; from < to; from += piece) {
     if (progress) progress->Progress(from, total);
     piece = std::min(ReadPiece, to - from);
+    MakePagesPresent(data + from, piece);
     if (ReadFully(file, from, data + from, piece) != 0) return false;
   }
   return true;
