@@ -12,9 +12,12 @@
 
 namespace {
 
-// Fewer rows than this are set cell by cell: quick enough, and no text of
-// their own for the store to keep.
+// A band of fewer rows, and fewer cells, than these is set cell by cell:
+// quick enough, and no text of its own for the store to keep. A few long
+// lines are written again as many rows are: set one by one, their cells
+// would each become a cell of its own, at many times the time and memory.
 constexpr int64_t RewriteFromRows = 1024;
+constexpr uint64_t RewriteFromCells = 65536;
 // A row that would need more empty cells than this before the pasted ones is
 // set cell by cell: as a line it would cost a tab for each.
 constexpr uint64_t MaxPadding = 64;
@@ -83,11 +86,15 @@ class TNewLine {
 
 bool TCellGrid::RewriteRows(TCellRange range,
                             std::optional<std::string_view> lines) {
-  if (int64_t(range.Bottom) - range.Top + 1 < RewriteFromRows ||
-      range.Left < 0 || range.Top < 0 || range.Right < range.Left ||
-      range.Right >= FColCount || range.Bottom >= FRowCount)
+  if (range.Left < 0 || range.Top < 0 || range.Right < range.Left ||
+      range.Bottom < range.Top || range.Right >= FColCount ||
+      range.Bottom >= FRowCount)
     return false;
   const uint64_t width = static_cast<uint64_t>(range.Right - range.Left) + 1;
+  const int64_t height = int64_t(range.Bottom) - range.Top + 1;
+  if (height < RewriteFromRows &&
+      static_cast<uint64_t>(height) * width < RewriteFromCells)
+    return false;
   // A paste reaches no further than its text has lines, and a cut changes
   // only rows that hold text: a range of mostly empty rows costs nothing.
   const int64_t last =

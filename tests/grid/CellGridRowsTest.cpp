@@ -210,4 +210,35 @@ TEST(LoadedLines, APasteFarRightOfShortRowsAddsNoTabForEachEmptyCell) {
   EXPECT_LT(grid.CellMemoryBytes() - loadedMemory, size_t(Rows) * 200);
 }
 
+TEST(LoadedLines, AWideBandOfFewRowsIsWrittenAgainToo) {
+  // Two long lines, selected but for their first cell, copied, pasted back
+  // and cut: the rows stay lines as a band of many rows does, and the cut
+  // leaves the first cells.
+  TCellGrid grid, expected;
+  std::string text;
+  for (int32_t row = 0; row < 2; ++row) {
+    text += "first" + std::to_string(row);
+    for (int32_t col = 1; col < 100000; ++col) text += "\tc" + std::to_string(col);
+    text += "\r\n";
+  }
+  grid.LoadCellsFromText(TTextBuffer::CopyOf(text));
+  const std::string loaded = Written(grid);
+  const size_t loadedMemory = grid.CellMemoryBytes();
+  TFakeClipboard clipboard;
+  grid.SetClipboard(&clipboard);
+  grid.SetFixedRows(0);
+  grid.MoveCurrent(1, 0);
+  grid.MoveCurrent(grid.ColCount() - 1, 1, true);
+
+  grid.CopySelection();
+  grid.PasteSelection();
+  EXPECT_EQ(loaded, Written(grid));
+  EXPECT_LE(grid.CellMemoryBytes(), loadedMemory + loadedMemory / 4);
+
+  grid.CutSelection();
+  EXPECT_EQ("first1\t" + std::string(99999, '\t') + "\r\n",
+            Written(grid, {0, 1, grid.ColCount() - 1, 1}));
+  EXPECT_LE(grid.CellMemoryBytes(), loadedMemory / 4);
+}
+
 }  // namespace
