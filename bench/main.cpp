@@ -3,7 +3,7 @@
 // the grid's keys and the desktop clipboard. Prints one line of JSON per run.
 //
 //   kelvane-bench gen --rows R --cols C --seed S OUT
-//   kelvane-bench open FILE [--save OUT]
+//   kelvane-bench open FILE [--save OUT] [--no-clipboard]
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,9 +28,10 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kelvane-bench gen --rows R --cols C --seed S OUT\n"
-               "       kelvane-bench open FILE [--save OUT]\n");
+  std::fprintf(
+      stderr,
+      "usage: kelvane-bench gen --rows R --cols C --seed S OUT\n"
+      "       kelvane-bench open FILE [--save OUT] [--no-clipboard]\n");
   return 2;
 }
 
@@ -163,10 +164,13 @@ int Generate(int argc, char** argv) {
 
 int Open(int argc, char** argv) {
   TBenchUserInterface ui;
+  bool clipboard = true;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--save" && i + 1 < argc)
       ui.SaveName = argv[++i];
+    else if (arg == "--no-clipboard")
+      clipboard = false;
     else if (ui.OpenName.empty())
       ui.OpenName = arg;
     else
@@ -212,23 +216,27 @@ int Open(int argc, char** argv) {
 
   // Select everything outside the headings, copy it, paste it back over the
   // same selection, cut it.
-  TSheetGrid* grid = form.SG;
-  SendKey(grid, Qt::Key_Home, Qt::ControlModifier);
-  SendKey(grid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
-  QApplication::processEvents();
-  const TMemory beforeCopy = Memory();
-  TAction copy =
-      TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ControlModifier); });
-  const size_t copied = ClipboardBytes();
-  TAction paste =
-      TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ShiftModifier); });
-  TAction cut =
-      TimeAction([&] { SendKey(grid, Qt::Key_Delete, Qt::ShiftModifier); });
-  const TCellRange cutRange = grid->Selection();
-  const bool cutEmptied =
-      grid->CellView(cutRange.Left, cutRange.Top).empty() &&
-      grid->CellView(cutRange.Right, cutRange.Bottom).empty() &&
-      ClipboardBytes() == copied;
+  TMemory beforeCopy;
+  TAction copy, paste, cut;
+  size_t copied = 0;
+  bool cutEmptied = false;
+  if (clipboard) {
+    TSheetGrid* grid = form.SG;
+    SendKey(grid, Qt::Key_Home, Qt::ControlModifier);
+    SendKey(grid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::processEvents();
+    beforeCopy = Memory();
+    copy =
+        TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ControlModifier); });
+    copied = ClipboardBytes();
+    paste =
+        TimeAction([&] { SendKey(grid, Qt::Key_Insert, Qt::ShiftModifier); });
+    cut = TimeAction([&] { SendKey(grid, Qt::Key_Delete, Qt::ShiftModifier); });
+    const TCellRange cutRange = grid->Selection();
+    cutEmptied = grid->CellView(cutRange.Left, cutRange.Top).empty() &&
+                 grid->CellView(cutRange.Right, cutRange.Bottom).empty() &&
+                 ClipboardBytes() == copied;
+  }
 
   std::ifstream in(ui.OpenName, std::ios::binary | std::ios::ate);
   std::printf(
@@ -241,17 +249,18 @@ int Open(int argc, char** argv) {
       form.SG->ColCount(), ui.Warnings, timings.LoadSeconds,
       timings.ScanSeconds, timings.FitSeconds, openSeconds, saveSeconds,
       paintTop, paintEnd, openSavePeak);
-  std::printf(
-      ",\"copied_mb\":%.1f,\"grid_rss_mb\":%.1f,\"peaks_reset\":%s,"
-      "\"copy_s\":%.3f,\"copy_peak_mb\":%.1f,\"copy_rss_mb\":%.1f,"
-      "\"paste_s\":%.3f,\"paste_peak_mb\":%.1f,\"paste_rss_mb\":%.1f,"
-      "\"cut_s\":%.3f,\"cut_peak_mb\":%.1f,\"cut_rss_mb\":%.1f,"
-      "\"cut_emptied\":%s",
-      static_cast<double>(copied) / (1 << 20), beforeCopy.RssMb,
-      copy.PeakReset && paste.PeakReset && cut.PeakReset ? "true" : "false",
-      copy.Seconds, copy.Memory.PeakMb, copy.Memory.RssMb, paste.Seconds,
-      paste.Memory.PeakMb, paste.Memory.RssMb, cut.Seconds, cut.Memory.PeakMb,
-      cut.Memory.RssMb, cutEmptied ? "true" : "false");
+  if (clipboard)
+    std::printf(
+        ",\"copied_mb\":%.1f,\"grid_rss_mb\":%.1f,\"peaks_reset\":%s,"
+        "\"copy_s\":%.3f,\"copy_peak_mb\":%.1f,\"copy_rss_mb\":%.1f,"
+        "\"paste_s\":%.3f,\"paste_peak_mb\":%.1f,\"paste_rss_mb\":%.1f,"
+        "\"cut_s\":%.3f,\"cut_peak_mb\":%.1f,\"cut_rss_mb\":%.1f,"
+        "\"cut_emptied\":%s",
+        static_cast<double>(copied) / (1 << 20), beforeCopy.RssMb,
+        copy.PeakReset && paste.PeakReset && cut.PeakReset ? "true" : "false",
+        copy.Seconds, copy.Memory.PeakMb, copy.Memory.RssMb, paste.Seconds,
+        paste.Memory.PeakMb, paste.Memory.RssMb, cut.Seconds, cut.Memory.PeakMb,
+        cut.Memory.RssMb, cutEmptied ? "true" : "false");
   if (!ui.SaveName.empty())
     std::printf(",\"same\":%s", same ? "true" : "false");
   std::printf("}\n");
