@@ -149,7 +149,7 @@ def read_small_file(desk):
     write(path, TABLE)
     app = desk.application()
     reader.note("File > Open table.txt")
-    desk.menu("f", "o")
+    desk.menu_dialog("f", "o", "Open")
     desk.answer_file_dialog("Open", path)
     desk.focus(desk.main)
     reader.wait_for(focus_on("Ann"))  # the current cell after opening

@@ -89,9 +89,10 @@ class Desktop:
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return result.stdout.split()
 
-    def wait_for_windows(self, name, count):
-        """The visible windows whose title matches, once there are `count`."""
-        end = time.monotonic() + self.deadline
+    def wait_for_windows(self, name, count, seconds=None):
+        """The visible windows whose title matches, once there are `count`;
+        None when `seconds` are given and pass first."""
+        end = time.monotonic() + (self.deadline if seconds is None else seconds)
         while time.monotonic() < end:
             if self.kelvane.poll() is not None:
                 raise Failure("Kelvane ended with %s" % self.kelvane.returncode)
@@ -99,6 +100,8 @@ class Desktop:
             if len(found) == count:
                 return found
             time.sleep(self.POLL)
+        if seconds is not None:
+            return None
         raise Failure("expected %d window(s) named %r" % (count, name))
 
     def focus(self, window):
@@ -114,6 +117,18 @@ class Desktop:
         """Picks a menu item with its access keys, as Alt+F then O."""
         self.focus(self.main)
         self.keys("alt+" + menu_key, item_key)
+
+    def menu_dialog(self, menu_key, item_key, title):
+        """Picks a menu item that opens the dialog titled `title`. On a busy
+        machine, or behind a screen reader's bus, the program can take the
+        keys so late that the item key reaches the grid instead of the menu:
+        then Escape undoes what it did there and the keys go again."""
+        for _ in range(3):
+            self.menu(menu_key, item_key)
+            if self.wait_for_windows("^" + title, 1, seconds=5.0):
+                return
+            self.keys("Escape", "Escape")
+        raise Failure("the menu did not open the %r dialog" % title)
 
     def answer_file_dialog(self, title, path):
         """Types a path into the file dialog that the menu opened."""
@@ -173,7 +188,7 @@ def edit_and_save(desk, work):
     elsewhere, File > Save: the file holds exactly the edited grid."""
     path = os.path.join(work, "table.txt")
     write(path, TABLE)
-    desk.menu("f", "o")
+    desk.menu_dialog("f", "o", "Open")
     desk.answer_file_dialog("Open", path)
     desk.focus(desk.main)
     # The current cell is (1, 1), "a": typing replaces its selected text.
@@ -194,13 +209,13 @@ def save_as(desk, work):
     write(path, TABLE)
     other = os.path.join(work, "other.txt")
     write(other, b"old contents")
-    desk.menu("f", "o")
+    desk.menu_dialog("f", "o", "Open")
     desk.answer_file_dialog("Open", path)
-    desk.menu("f", "a")
+    desk.menu_dialog("f", "a", "Save")
     desk.answer_file_dialog("Save", os.path.join(work, "copy"))
     desk.dismiss_box()
     expect_file(os.path.join(work, "copy.txt"), TABLE)
-    desk.menu("f", "a")
+    desk.menu_dialog("f", "a", "Save")
     desk.answer_file_dialog("Save", other)
     desk.dismiss_box()
     expect_file(other, TABLE)

@@ -374,7 +374,7 @@ class Session:
 
     def open(self, path):
         self.flush()
-        self.desk.menu("f", "o")
+        self.desk.menu_dialog("f", "o", "Open")
         self.desk.answer_file_dialog("Open", path)
         self.desk.focus(self.desk.main)
         time.sleep(SETTLE_S)
@@ -454,7 +454,7 @@ def run_session(desk, session, actions):
 def editor_paste_from_empty_clipboard(desk, work):
     path = os.path.join(work, "table.txt")
     write(path, b"k\tx\t\r\n1\ta\t\r\n")
-    desk.menu("f", "o")
+    desk.menu_dialog("f", "o", "Open")
     desk.answer_file_dialog("Open", path)
     desk.focus(desk.main)
     time.sleep(SETTLE_S)

@@ -134,7 +134,7 @@ def iconv_1252(text):
 
 
 def open_file(desk, path):
-    desk.menu("f", "o")
+    desk.menu_dialog("f", "o", "Open")
     desk.answer_file_dialog("Open", path)
     desk.focus(desk.main)
 
