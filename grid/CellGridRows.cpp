@@ -128,8 +128,8 @@ bool TCellGrid::RewriteRows(TCellRange range,
   };
 
   // The new text's memory is taken once, for at least its size, before it
-  // is written in one pass; the pages beyond what is written are never
-  // touched. Per row that is a line: its own bytes, a tab closing a cell,
+  // is written in one pass; of the pages beyond what is written only a few
+  // MiB are made present. Per row that is a line: its own bytes, a tab closing a cell,
   // empty cells up to the new ones, the new cells (a pasted line and a tab
   // closing it) and a row end.
   uint64_t bound = lines ? lines->size() : 0;

@@ -24,8 +24,9 @@ void TCellGrid::AppendRowText(std::string& out, int32_t row, int32_t left,
 
 std::string TCellGrid::GridTextBlock(char separator, TCellRange range) const {
   // The block's memory is taken once, for at least the text's size, before
-  // the text is written into it; the pages beyond the text are never
-  // touched. So the text costs its own size in memory and nothing more.
+  // the text is written into it; of the pages beyond the text only a few
+  // MiB are made present. So the text costs its own size in memory and
+  // hardly more.
   range = range.WidenedForWriter(FColCount, FRowCount);
   uint64_t bound = 1;  // the NUL
   for (int64_t row = range.Top; row <= range.Bottom; ++row) {

@@ -17,6 +17,9 @@ void MakePagesPresent(char* data, size_t size);
 // written stay untouched and cost no memory.
 class TPagesAhead {
  public:
+  // How far ahead of the writing pages are made present, at the most.
+  static constexpr size_t Ahead = size_t(4) << 20;
+
   TPagesAhead(char* block, size_t capacity)
       : FBlock(block), FCapacity(capacity) {}
   // The writing has reached `written` bytes from the block's start.
@@ -25,7 +28,6 @@ class TPagesAhead {
   }
 
  private:
-  static constexpr size_t Ahead = size_t(4) << 20;
   void Advance(size_t written);
 
   char* FBlock;

@@ -60,12 +60,12 @@ def geometry(desk):
     return (int(values["X"]), int(values["Y"])), (int(values["WIDTH"]), int(values["HEIGHT"]))
 
 
-def settled_geometry(desk, wanted):
-    """The window's geometry once it is the wanted one, or after a while."""
+def settled(read, done):
+    """What `read` gives once `done` holds of it, or after a while."""
     end = time.monotonic() + DEADLINE
     while True:
-        found = geometry(desk)
-        if found == wanted or time.monotonic() > end:
+        found = read()
+        if done(found) or time.monotonic() > end:
             return found
         time.sleep(0.1)
 
@@ -78,19 +78,16 @@ def pixel(desk, x, y):
 
 
 def fills_screen(desk):
-    found = settled_geometry(desk, ((0, 0), SCREEN))
-    if found != ((0, 0), SCREEN):
+    whole = ((0, 0), SCREEN)
+    found = settled(lambda: geometry(desk), lambda g: g == whole)
+    if found != whole:
         raise Failure("the window is at %s, expected the whole screen %s" % (found, SCREEN))
     # What shows in the far corner is the window, not the bare display, once
     # the window has drawn itself at its new size (late on a busy machine).
-    end = time.monotonic() + DEADLINE
-    while True:
-        corner = pixel(desk, SCREEN[0] - 1, SCREEN[1] - 1)
-        if corner not in ("black", "srgb(0,0,0)", ""):
-            return
-        if time.monotonic() > end:
-            raise Failure("the display's corner shows %r, not the window" % corner)
-        time.sleep(0.1)
+    bare = ("black", "srgb(0,0,0)", "")
+    corner = settled(lambda: pixel(desk, SCREEN[0] - 1, SCREEN[1] - 1), lambda c: c not in bare)
+    if corner in bare:
+        raise Failure("the display's corner shows %r, not the window" % corner)
 
 
 def left_to_window_manager(desk):
